@@ -1,0 +1,35 @@
+#pragma once
+// Delimited lead files into contacts: one lead a line, one field a column, the
+// columns named by a file import source (ContactSources). Lines whose lead is
+// junk or already a contact are discarded; every other line becomes a new
+// contact that enters its product's workflow. Progress goes to panels 3 to 5
+// of the main window's status bar.
+
+#include <QString>
+#include <QVariant>
+
+// Reads the lead file of the source (for an "FTP" source the downloaded copy
+// Local_File, else its Path_For_File) and adds a contact for every new lead.
+// Returns 1 when the file was read to its end (also when nothing was added),
+// -1 when it is missing or unreadable, a line has more than 40 fields, writing
+// a contact failed, or no source has that name. Contacts added before a
+// failure stay. The file is imported in batches, one transaction each, with
+// the window's events handled between them.
+int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);
+
+// Field Position (1-based) of the line being imported; the empty text for 0,
+// a negative value, a null or a position beyond the 40 fields of a line.
+QString Get_Merge_Field(const QVariant& Position);
+
+// 1 when the lead is to be discarded: its e-mail is on the junk list, its
+// first or last name on the junk names list (while Check_For_Bad_Names is
+// set), a contact has the same four values, or a contact has its e-mail.
+// 0 for a new lead. Comparisons ignore letter case, as the database does.
+int Is_Duplicate_Or_Junk(const QString& First_Name, const QString& Middle_Initial,
+                         const QString& Last_Name, const QString& Email);
+
+// Contacts added by the last Merge_The_Transferred_File.
+int Last_Merge_Count();
+
+// Lines imported per transaction.
+inline constexpr int Merge_Batch_Size = 250;
