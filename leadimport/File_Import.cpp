@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -119,43 +120,6 @@ bool Read_Whole_File(const QString& path, QByteArray& content, QString& failure)
             return true;
     }
 }
-
-// Lines of the file by the source's line-end rule.
-class Line_Reader {
-public:
-    Line_Reader(const QString& text, const QString& from_system)
-        : text_(text),
-          unix_rule_(from_system == "Linux" || from_system == "UNIX" || from_system == "Unix")
-    {
-    }
-
-    bool At_End() const { return pos_ >= text_.size(); }
-
-    QString Next()
-    {
-        QString line;
-        if (unix_rule_) {
-            const qsizetype end = text_.indexOf('\n', pos_);
-            line = end < 0 ? text_.mid(pos_) : text_.mid(pos_, end - pos_);
-            pos_ = end < 0 ? text_.size() : end + 1;
-            // A CR LF file read by this rule: the CR is a line end, not data.
-            if (line.endsWith('\r'))
-                line.chop(1);
-        } else {
-            const qsizetype end = text_.indexOf('\r', pos_);
-            line = end < 0 ? text_.mid(pos_) : text_.mid(pos_, end - pos_);
-            pos_ = end < 0 ? text_.size() : end + 1;
-            if (end >= 0 && pos_ < text_.size() && text_.at(pos_) == '\n')
-                ++pos_;
-        }
-        return Text(line);
-    }
-
-private:
-    QString text_;
-    bool unix_rule_;
-    qsizetype pos_ = 0;
-};
 
 // A birthday read as the program's (United States) date rules read dates.
 // The common form of a birthday, M/d/yyyy in digits alone, read without the
@@ -525,18 +489,23 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
     int result = -1;
     Main_Window_Lists& window = Main_Window();
 
+    // How the file was read where that differs from what its source says.
+    QString note;
     // The common exit: every way out leaves the same panels behind.
     struct Finish {
         Main_Window_Lists& window;
         int& count;
+        const QString& note;
         ~Finish()
         {
             Lead_Import().Last_Merge_Count = count;
             window.Set_Status_Panel(3, "File Merge Finished");
             window.Set_Status_Panel(4, QString::number(count) + " Records Merged");
             window.Set_Status_Panel(5, QString(""));
+            if (!note.isEmpty() && std::uncaught_exceptions() == 0)
+                Message_Box(note);
         }
-    } finish{window, count};
+    } finish{window, count, note};
 
     Database db = Open_Database();
     const QSqlRecord source =
@@ -581,7 +550,15 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                     + ". Nothing was imported from it.");
         return result;
     }
-    Line_Reader lines(text, Db_Text(source, "From_System"));
+    Line_Ends ends = Line_Ends_Of(Db_Text(source, "From_System"));
+    // Read by carriage returns, a file saved with line feeds alone would be
+    // one record: its lines end where they do, and the user is told.
+    if (ends == Line_Ends::Carriage_Return && text.contains(u'\n') && !text.contains(u'\r')) {
+        ends = Line_Ends::Line_Feed;
+        note = "File: " + file_name + " ends its lines with line feeds, not with the carriage returns its "
+               "import source names: its lines were read at the line feeds.";
+    }
+    Lead_Records lines(text, delimiter, ends);
     text.clear();
     QCoreApplication::processEvents();
 
@@ -624,16 +601,13 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         QList<Batch_Line> batch;
         batch.reserve(Merge_Batch_Size);
         while (!lines.At_End() && batch.size() < Merge_Batch_Size) {
-            const QString line = lines.Next();
-            // A blank line holds no lead; stored, it would become an empty contact.
-            if (line.trimmed().isEmpty())
-                continue;
             Batch_Line entry;
-            if (!Split_Line(line, delimiter, entry.fields)) {
+            if (!lines.Next(entry.fields)) {
                 too_many_fields = true;
                 break;
             }
-            // Nor does a line of delimiters alone, as an empty spreadsheet row is saved.
+            // A blank line holds no lead, nor does a line of delimiters alone, as
+            // an empty spreadsheet row is saved; stored, it would be an empty contact.
             if (std::all_of(entry.fields.begin(), entry.fields.begin() + Max_Fields,
                             [](const QString& field) { return field.trimmed().isEmpty(); }))
                 continue;

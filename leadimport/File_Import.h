@@ -12,14 +12,17 @@
 // Local_File, else its Path_For_File) and adds a contact for every new lead.
 // Returns 1 when the file was read to its end (also when nothing was added),
 // -1 when it is missing, cannot be read to its end (nothing is imported
-// then), is not a text file (NULs, binary data: refused whole), a line has
-// more than 40 fields, writing a contact failed, or no source has that name;
-// each of these is said in a message naming the file or the failure.
-// Contacts added before a failure stay. The file is decoded as UTF-16 when
-// its byte-order mark says so, else as UTF-8, and a line that is not UTF-8
-// in the Western Windows code page. It is imported in batches, one
-// transaction each, checked against the database together, with the
-// window's events handled between them.
+// then), is not a text file (NULs, control characters: refused whole), a
+// line has more than 40 fields, writing a contact failed, or no source has
+// that name; each of these is said in a message naming the file or the
+// failure. Contacts added before a failure stay. The file is decoded as
+// UTF-16 when its byte-order mark says so, else as UTF-8, and a line that is
+// not UTF-8 in the Western Windows code page. A quoted field may hold the
+// delimiter and line breaks (Lead_Records). A file with line feeds and not
+// one carriage return is read by line feeds whatever its source says, and a
+// closing message says so. It is imported in batches, one transaction each,
+// checked against the database together, with the window's events handled
+// between them.
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);
 
 // Field Position (1-based) of the line being imported; the empty text for 0,

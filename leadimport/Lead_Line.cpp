@@ -5,59 +5,120 @@
 
 namespace {
 
-// Characters no lead file holds, but for a stray one now and then.
+// Control characters no text holds; tab, line ends and form feed it may.
 bool Is_Binary_Character(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x20)
-        return u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v' && u != 0x1A;
-    return u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0xFFFD;
+        return u != '\t' && u != '\n' && u != '\r' && u != '\f';
+    return u == 0x7F || (u >= 0x80 && u < 0xA0);
 }
 
 } // namespace
 
-bool Split_Line(const QString& line, const QString& delimiter, Line_Fields& fields)
+Line_Ends Line_Ends_Of(const QString& From_System)
+{
+    return From_System == "Linux" || From_System == "UNIX" || From_System == "Unix" ? Line_Ends::Line_Feed
+                                                                                   : Line_Ends::Carriage_Return;
+}
+
+Lead_Records::Lead_Records(const QString& Text, const QString& Delimiter, Line_Ends Ends)
+    : text_(Text), delimiter_(Delimiter), ends_(Ends)
+{
+}
+
+// The length of the line end at the position; 0 when none is there.
+qsizetype Lead_Records::Line_End_At(qsizetype at) const
+{
+    const qsizetype size = text_.size();
+    if (at >= size)
+        return 0;
+    const QChar c = text_.at(at);
+    const bool lf_follows = at + 1 < size && text_.at(at + 1) == u'\n';
+    if (ends_ == Line_Ends::Carriage_Return)
+        return c == u'\r' ? (lf_follows ? 2 : 1) : 0;
+    if (c == u'\n')
+        return 1;
+    // A CR LF file read by line feeds: the CR belongs to the line end, not to the data.
+    if (c == u'\r' && (lf_follows || at + 1 == size))
+        return lf_follows ? 2 : 1;
+    return 0;
+}
+
+bool Lead_Records::Delimiter_At(qsizetype at) const
+{
+    return !delimiter_.isEmpty() && QStringView(text_).sliced(at).startsWith(delimiter_);
+}
+
+// The field whose opening quote stands at the position, when a closing quote
+// ends it before a delimiter, a line end or the end of the text.
+bool Lead_Records::Quoted_Field(qsizetype quote, QString& value, qsizetype& after) const
+{
+    value.clear();
+    qsizetype from = quote + 1;
+    for (;;) {
+        const qsizetype next = text_.indexOf(u'"', from);
+        if (next < 0)
+            return false;
+        if (next + 1 < text_.size() && text_.at(next + 1) == u'"') {
+            value += QStringView(text_).sliced(from, next + 1 - from);
+            from = next + 2;
+            continue;
+        }
+        value += QStringView(text_).sliced(from, next - from);
+        after = next + 1;
+        return after == text_.size() || Line_End_At(after) > 0 || Delimiter_At(after);
+    }
+}
+
+bool Lead_Records::Next(Line_Fields& fields)
 {
     for (int i = 0; i < Lead_Max_Fields; ++i)
         fields[i] = QString("");
     int index = 0;
-    QStringView rest = line;
     for (;;) {
-        // With no delimiter known the whole line is one field.
-        const qsizetype found = delimiter.isEmpty() ? -1 : rest.indexOf(delimiter);
-        const bool last = found < 0;
-        QStringView field = last ? rest : rest.left(found);
-        if (field.startsWith(u' '))
-            field = field.mid(1);
-        // A quoted field loses its quotes, and only its quotes.
-        if (field.startsWith(u'"')) {
-            field = field.mid(1);
-            if (field.endsWith(u'"'))
-                field.chop(1);
+        const qsizetype start = pos_;
+        const qsizetype quote = start < text_.size() && text_.at(start) == u' ' ? start + 1 : start;
+        QString value;
+        qsizetype after = 0;
+        if (quote < text_.size() && text_.at(quote) == u'"' && Quoted_Field(quote, value, after)) {
+            pos_ = after;
+        } else {
+            qsizetype end = start;
+            while (end < text_.size() && Line_End_At(end) == 0 && !Delimiter_At(end))
+                ++end;
+            pos_ = end;
+            QStringView field = QStringView(text_).sliced(start, end - start);
+            if (field.startsWith(u' '))
+                field = field.mid(1);
+            // A field quoted otherwise loses its quotes, and only its quotes.
+            if (field.startsWith(u'"')) {
+                field = field.mid(1);
+                if (field.endsWith(u'"'))
+                    field.chop(1);
+            }
+            value = field.toString();
         }
-        fields[index] = field.isEmpty() ? QString("") : field.toString();
-        if (!last)
-            rest = rest.mid(found + delimiter.size());
+        fields[index] = value.isEmpty() ? QString("") : value;
+        const bool more = Delimiter_At(pos_);
+        pos_ += more ? delimiter_.size() : Line_End_At(pos_);
         ++index;
         if (index == Lead_Max_Fields + 1)
             return false;
-        if (last)
+        if (!more)
             return true;
     }
 }
 
 QString Not_Text_Reason(const QString& text)
 {
-    qsizetype binary = 0;
+    bool binary = false;
     for (const QChar c : text) {
         if (c.unicode() == 0)
             return "it holds NUL characters";
-        if (Is_Binary_Character(c))
-            ++binary;
+        binary = binary || Is_Binary_Character(c);
     }
-    if (binary > 0 && binary * 100 > text.size())
-        return "it holds binary data";
-    return QString();
+    return binary ? QString("it holds binary data") : QString();
 }
 
 QString Decode_Lead_File(const QByteArray& bytes)

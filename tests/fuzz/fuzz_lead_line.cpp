@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a lead file (decoded, checked for being
-// text, every line split by each delimiter), as field positions, and as the
-// text and labels of e-mail import filter rules. It looks for crashes and
+// text, split into records by each delimiter and line end), as field
+// positions, and as the text and labels of e-mail import filter rules. It looks for crashes and
 // undefined behaviour, and checks what a split must always give.
 
 #include <QString>
@@ -31,12 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(is_text || !text.isEmpty());
 
     Line_Fields fields;
-    for (const QString& line : text.split(QChar('\n'))) {
-        for (const char* delimiter : {",", "\t", ""}) {
-            if (!Split_Line(line, QString::fromLatin1(delimiter), fields))
-                Require(*delimiter != '\0' && line.count(QString::fromLatin1(delimiter)) >= Lead_Max_Fields);
-            for (int i = 0; i < Lead_Max_Fields; ++i)
-                Require(!fields[i].isNull() && fields[i].size() <= line.size());
+    for (const char* delimiter : {",", "\t", ""}) {
+        for (const Line_Ends ends : {Line_Ends::Carriage_Return, Line_Ends::Line_Feed}) {
+            Lead_Records records(text, QString::fromLatin1(delimiter), ends);
+            qsizetype count = 0;
+            while (!records.At_End()) {
+                const bool split = records.Next(fields);
+                Require(split || *delimiter != '\0');
+                for (int i = 0; i < Lead_Max_Fields; ++i)
+                    Require(!fields[i].isNull() && fields[i].size() <= text.size());
+                // Every record takes at least one character.
+                Require(++count <= text.size());
+                if (!split)
+                    break;
+            }
         }
     }
 

@@ -75,9 +75,26 @@ private Q_SLOTS:
         QTest::newRow("a CR inside a line under the Unix rule stays")
             << QByteArray("John,Q\r,Public,john@example.com\n") << "Linux" << "Comma" << defaults << 1
             << QStringList{"John|Q\r|Public|john@example.com"} << "";
-        QTest::newRow("LF only under the Windows rule is one long line")
-            << Lines_Of(14, "\n").toUtf8() << "MS-Windows" << "Comma" << defaults << -1 << QStringList{}
-            << "Error in Merge. Max number of fields reached. Change Merge Field Settings to match input file.";
+        const QString read_by_line_feeds = "File: <path> ends its lines with line feeds, not with the carriage "
+                                           "returns its import source names: its lines were read at the line feeds.";
+        QTest::newRow("LF only under the Windows rule: read by line feeds, and said")
+            << QString::fromUtf8("Ann,,Cole,ann@example.com,Solar Roof\nZoë,,Ott,zoe@example.com,Solar Roof\n"
+                                 "Bob,,Doe,bob@example.com,Solar Roof")
+                   .toUtf8()
+            << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{"Ann||Cole|ann@example.com", QString::fromUtf8("Zoë||Ott|zoe@example.com"),
+                           "Bob||Doe|bob@example.com"}
+            << read_by_line_feeds;
+        QTest::newRow("LF only under the new-source default rule too")
+            << Lines_Of(41, "\n").toUtf8() << "MS Windows" << "Comma" << defaults << 1 << [] {
+                   QStringList keys;
+                   for (int i = 1; i <= 41; ++i)
+                       keys << QString("First%1||Last%1|p%1@example.com").arg(i);
+                   return keys;
+               }() << read_by_line_feeds;
+        QTest::newRow("a lone LF in a CR LF file stays in its field under the Windows rule")
+            << QByteArray("Ann,,Co\nle,ann@example.com\r\nBob,,Doe,bob@example.com\r\n") << "MS-Windows" << "Comma"
+            << defaults << 1 << QStringList{"Ann||Co\nle|ann@example.com", "Bob||Doe|bob@example.com"} << "";
         QTest::newRow("positions pick the columns")
             << QByteArray("Public,Q,John,x,john@example.com\r\n") << "MS-Windows" << "Comma"
             << QVariantMap{{"Firstname_Position", 3}, {"Lastname_Position", 1}, {"Email_Position", 5}} << 1
@@ -93,9 +110,21 @@ private Q_SLOTS:
         QTest::newRow("an opening quote alone loses only itself")
             << QByteArray("\"Smith,Q,Public,smith@example.com\r\n") << "MS-Windows" << "Comma" << defaults << 1
             << QStringList{"Smith|Q|Public|smith@example.com"} << "";
-        QTest::newRow("quotes do not protect a delimiter")
-            << QByteArray("\"Smith, John\",x,y@example.com\r\n") << "MS-Windows" << "Comma"
-            << QVariantMap{{"Email_Position", 4}} << 1 << QStringList{"Smith|John\"|x|y@example.com"} << "";
+        QTest::newRow("a quoted field holds the delimiter")
+            << QByteArray("\"Ann, Marie\",,Smith,ann.smith@example.com,555-0104,Solar Roof\r\n") << "MS-Windows"
+            << "Comma" << defaults << 1 << QStringList{"Ann, Marie||Smith|ann.smith@example.com"} << "";
+        QTest::newRow("a quoted field after one blank holds the delimiter")
+            << QByteArray("Ann, \"Q, R\", Smith,ann@example.com\r\n") << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{"Ann|Q, R|Smith|ann@example.com"} << "";
+        QTest::newRow("two quotes in a quoted field are one")
+            << QByteArray("\"Bob \"\"Bo\"\", Jr\",\"\",\"Doe\"\"\",bob@example.com\r\n") << "MS-Windows" << "Comma"
+            << defaults << 1 << QStringList{"Bob \"Bo\", Jr||Doe\"|bob@example.com"} << "";
+        QTest::newRow("a quoted field holds the tab of a tab file")
+            << QByteArray("\"Ann\tMarie\"\t\tSmith\tann@example.com\r\n") << "Other" << "Tab" << defaults << 1
+            << QStringList{"Ann\tMarie||Smith|ann@example.com"} << "";
+        QTest::newRow("text after a closing quote: the quotes do not protect a delimiter")
+            << QByteArray("\"Smith, John\" Jr,x,y@example.com\r\n") << "MS-Windows" << "Comma"
+            << QVariantMap{{"Email_Position", 4}} << 1 << QStringList{"Smith|John\" Jr|x|y@example.com"} << "";
         QTest::newRow("a lone quote is an empty field") << QByteArray("\",Q,Public,q@example.com\r\n")
                                                         << "MS-Windows" << "Comma" << defaults << 1
                                                         << QStringList{"|Q|Public|q@example.com"} << "";
@@ -157,6 +186,11 @@ private Q_SLOTS:
         QTest::newRow("a line with one value is still a lead")
             << QByteArray(",,,ann@example.com\r\n") << "MS-Windows" << "Comma" << defaults << 1
             << QStringList{"|||ann@example.com"} << "";
+        QTest::newRow("U+FFFD in a short UTF-8 file is text")
+            << QByteArray("Zo\xEF\xBF\xBD,,M\xEF\xBF\xBDller,z@example.com\r\nAnn,,Cole,ann@example.com\r\n")
+            << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{QString::fromUtf8("Zo\uFFFD||M\uFFFDller|z@example.com"), "Ann||Cole|ann@example.com"}
+            << "";
         QTest::newRow("an empty file") << QByteArray() << "MS-Windows" << "Comma" << defaults << 1 << QStringList{}
                                        << "";
     }
@@ -181,10 +215,49 @@ private Q_SLOTS:
 
         QCOMPARE(Merge_The_Transferred_File("Lead Site", ""), result);
         QCOMPARE(Contact_Keys(db), contacts);
-        QCOMPARE(dialogs.Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(dialogs.Texts(), message.isEmpty() ? QStringList{} : QStringList{QString(message).replace("<path>", path)});
         QCOMPARE(window.panels.value(3), QString("File Merge Finished"));
         QCOMPARE(window.panels.value(4), QString::number(contacts.size()) + " Records Merged");
         QCOMPARE(window.panels.value(5), QString(""));
+    }
+
+    void a_quoted_field_runs_across_line_ends_data()
+    {
+        QTest::addColumn<QByteArray>("line_end");
+        QTest::addColumn<QByteArray>("break_in_cell");
+        QTest::addColumn<QString>("from_system");
+        for (const char* rule : {"MS-Windows", "Linux"}) {
+            QTest::addRow("CR LF file, CR LF in the cell, %s", rule) << QByteArray("\r\n") << QByteArray("\r\n") << rule;
+            QTest::addRow("CR LF file, LF in the cell, %s", rule) << QByteArray("\r\n") << QByteArray("\n") << rule;
+            QTest::addRow("LF file, LF in the cell, %s", rule) << QByteArray("\n") << QByteArray("\n") << rule;
+        }
+    }
+    void a_quoted_field_runs_across_line_ends()
+    {
+        QFETCH(QByteArray, line_end);
+        QFETCH(QByteArray, break_in_cell);
+        QFETCH(QString, from_system);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        Database db = folder.Db();
+        // A spreadsheet's multi-line cells, one of them holding a comma and quotes.
+        const QByteArray content = "Ann,,Cole,ann@example.com,\"Call" + break_in_cell + "any time\"" + line_end
+                                   + "Bob,,\"Doe" + break_in_cell + "Jr\",bob@example.com,\"Call after" + break_in_cell
+                                   + "6 pm, \"\"urgent\"\"\"" + line_end + "Cy,,Lee,cy@example.com,x" + line_end;
+        const QString path = folder.Write_File("cells.csv", content);
+        Add_Contact_Source(db, "Sheet", {{"Path_For_File", path}, {"From_System", from_system},
+                                         {"Field_Delimiter", "Comma"}, {"Options_Position", 5}});
+        QCOMPARE(Merge_The_Transferred_File("Sheet", ""), 1);
+        const QString cell_break = QString::fromLatin1(break_in_cell);
+        QCOMPARE(Contact_Keys(db), (QStringList{"Ann||Cole|ann@example.com", "Bob||Doe" + cell_break + "Jr|bob@example.com",
+                                                "Cy||Lee|cy@example.com"}));
+        QStringList options;
+        for (const QSqlRecord& row : Contact_Rows(db))
+            options << row.value("Options").toString();
+        QCOMPARE(options, (QStringList{"Call" + cell_break + "any time", "Call after" + cell_break + "6 pm, \"urgent\"", "x"}));
+        // The LF file read by line feeds under the Windows rule is said; nothing else is.
+        QCOMPARE(dialogs.messages.size(), line_end == "\n" && from_system == "MS-Windows" ? 1 : 0);
     }
 
     void every_position_fills_its_field()
@@ -397,6 +470,12 @@ private Q_SLOTS:
         for (int i = 0; i < 50; ++i)
             controls += "Ann" + QByteArray(1, char(i % 8 + 1)) + ",,Cole,a" + QByteArray::number(i) + "@x\r\n";
         QTest::newRow("control characters throughout") << controls << "it holds binary data";
+        // However long the file around it.
+        QTest::newRow("one control character in a long file")
+            << QByteArray("Ann,,Co\x01le,ann@example.com\r\n") + Lines_Of(120, "\r\n").toUtf8() << "it holds binary data";
+        QTest::newRow("a vertical tab") << QByteArray("Ann,,Cole,ann@example.com\vx\r\n") << "it holds binary data";
+        QTest::newRow("a C1 control character") << QByteArray("Ann,,Co\xC2\x85le,ann@example.com\r\n")
+                                                << "it holds binary data";
     }
     void junk_files_are_refused()
     {
@@ -413,12 +492,12 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Texts(), QStringList{"File: " + path + " is not a text file of leads: " + reason
                                               + ". Nothing was imported from it."});
         QCOMPARE(window.panels.value(4), QString("0 Records Merged"));
-        // A stray control character or two in a real file is no reason.
-        const QString fine = folder.Write_File("fine.csv", QByteArray("Ann,,Co\x01le,ann@example.com\r\n") +
-                                                               Lines_Of(120, "\r\n").toUtf8() + "\x1A");
+        // Tabs, form feeds, replacement characters and an old end-of-file mark are text.
+        const QString fine = folder.Write_File("fine.csv", QByteArray("Ann\t,,Co\fle,\xEF\xBF\xBD@example.com\r\n") +
+                                                               Lines_Of(2, "\r\n").toUtf8() + "\x1A");
         db.Execute("UPDATE ContactSources SET Path_For_File = ?", {fine});
         QCOMPARE(Merge_The_Transferred_File("Site", ""), 1);
-        QCOMPARE(Contact_Count(db), 121);
+        QCOMPARE(Contact_Count(db), 3);
     }
 
     void positions_out_of_range_are_no_column_data()
