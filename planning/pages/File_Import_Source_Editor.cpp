@@ -62,32 +62,48 @@ QComboBox* New_List(const QString& name, const QStringList& entries)
 
 } // namespace
 
-bool Read_First_Line(const QString& Path, QString* Line, QString* Error)
+bool Read_First_Line(const QString& Path, int Max_Chars, QString* Line, QString* Error)
 {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
         *Error = file.errorString();
         return false;
     }
-    // Only as much of the file as its first line needs.
+    // Only as much of the file as its first line needs, and no more than
+    // Max_Chars characters of it take (a byte-order mark, four bytes each).
+    Max_Chars = qMax(Max_Chars, 1);
+    const qsizetype limit = qsizetype(Max_Chars) * 4 + 3;
     QByteArray bytes;
     qsizetype end = -1;
-    while (end < 0 && !file.atEnd()) {
+    while (end < 0 && bytes.size() < limit && !file.atEnd()) {
         const qsizetype searched = bytes.size();
-        bytes += file.read(4096);
+        const QByteArray chunk = file.read(qMin<qsizetype>(4096, limit - bytes.size()));
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                *Error = file.errorString();
+                return false;
+            }
+            break;
+        }
+        bytes += chunk;
         for (qsizetype at = searched; at < bytes.size() && end < 0; ++at)
             if (bytes.at(at) == '\r' || bytes.at(at) == '\n')
                 end = at;
     }
+    const bool cut_short = end < 0 && bytes.size() >= limit;
     if (end >= 0)
         bytes.truncate(end);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     // UTF-8, else the Western Windows code page, as the import reads the file.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Cut short, the last character may lack bytes: the decoder keeps them back.
+    QStringDecoder utf8(QStringDecoder::Utf8, cut_short ? QStringDecoder::Flag::Default
+                                                        : QStringDecoder::Flag::Stateless);
     *Line = utf8(bytes);
     if (utf8.hasError())
         *Line = QStringDecoder("windows-1252")(bytes);
+    if (Line->size() > Max_Chars)
+        Line->truncate(Line->at(Max_Chars - 1).isHighSurrogate() ? Max_Chars - 1 : Max_Chars);
     return true;
 }
 
@@ -406,7 +422,7 @@ void File_Import_Source_Editor::Display_First_LIne_Click()
     }
     QString line;
     QString error;
-    if (!Read_First_Line(path, &line, &error)) {
+    if (!Read_First_Line(path, txtFileImport_Firstline->maxLength(), &line, &error)) {
         Message_Box("The file " + path + " cannot be read: " + error);
         return;
     }

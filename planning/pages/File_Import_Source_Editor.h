@@ -80,5 +80,6 @@ private:
 };
 
 // The first line of a text file: up to its first CR LF, CR or LF (the
-// whole text when it has none). False when the file cannot be read.
-bool Read_First_Line(const QString& Path, QString* Line, QString* Error);
+// whole text when it has none), at most Max_Chars characters of it; no more
+// of the file is read than those take. False when the file cannot be read.
+bool Read_First_Line(const QString& Path, int Max_Chars, QString* Line, QString* Error);

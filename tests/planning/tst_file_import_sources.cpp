@@ -220,6 +220,22 @@ void tst_file_import_sources::deleting_a_source()
     QVERIFY(!f.Find<QWidget>("frameFileImport")->isVisible());
 }
 
+namespace {
+
+// Bytes this process has read from files so far.
+qint64 Bytes_Read()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
 void tst_file_import_sources::the_first_line_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -232,6 +248,13 @@ void tst_file_import_sources::the_first_line_data()
     QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFZo\xC3\xAB,M\r\n") << QString::fromUtf8("Zoë,M");
     QTest::newRow("Windows code page") << QByteArray("Zo\xEB,M\r\n") << QString::fromUtf8("Zoë,M");
     QTest::newRow("long first line") << QByteArray(10000, 'x') + "\nnext" << QString(10000, 'x');
+    // 16 MB without a line end: the box shows what it holds, and no more is read.
+    const int box = 32767;
+    QTest::newRow("a two-byte character across the box's end")
+        << QByteArray(box - 1, 'x') + "\xC3\xAB" + QByteArray(16 << 20, 'y') << QString(box - 1, 'x') + QChar(0xEB);
+    QTest::newRow("two-byte characters throughout") << QByteArray("\xC3\xAB").repeated(8 << 20) << QString(box, QChar(0xEB));
+    QTest::newRow("four-byte characters throughout")
+        << QByteArray("\xF0\x9F\x98\x80").repeated(4 << 20) << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(box / 2);
 }
 
 void tst_file_import_sources::the_first_line()
@@ -244,9 +267,14 @@ void tst_file_import_sources::the_first_line()
     Planning_Tree* tree = Open_Sources(f);
     QVERIFY(Click_Node(tree, "IFSA"));
     f.Line("txtFileImport_Firstline")->setText("old");
+    QCOMPARE(f.Line("txtFileImport_Firstline")->maxLength(), 32767);
+    const qint64 before = Bytes_Read();
+    QVERIFY(before >= 0);
     QTest::mouseClick(f.Find<QPushButton>("Display_First_LIne"), Qt::LeftButton);
+    const qint64 read = Bytes_Read() - before;
     QCOMPARE(f.Line("txtFileImport_Firstline")->text(), line);
     QVERIFY(f.dialogs.messages.isEmpty());
+    QVERIFY2(read < 1 << 20, qPrintable(QString::number(read)));
 
     Type_Into(f.Line("txtFileImport_Path_For_File"), path + ".missing");
     QTest::mouseClick(f.Find<QPushButton>("Display_First_LIne"), Qt::LeftButton);
