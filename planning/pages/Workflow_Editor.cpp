@@ -497,6 +497,10 @@ void Workflow_Editor::Step_Text_Changed()
 
 void Workflow_Editor::Update_Node_Text()
 {
+    // A load fills the boxes one by one while the editor still names the step
+    // shown before: its node is written once the whole step is in.
+    if (loading)
+        return;
     // The node of the step in the editor, whichever node was clicked last.
     QTreeWidgetItem* node = shown_key.isEmpty() ? nullptr : TreeWorkflow->Find_Node(shown_key);
     if (!node)

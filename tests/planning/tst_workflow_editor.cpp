@@ -48,6 +48,7 @@ private Q_SLOTS:
     void texts_are_stored_as_typed();
     void a_step_gone_from_the_database_is_said_on_saving();
     void the_node_text_is_the_edited_steps();
+    void each_step_node_keeps_its_own_text();
     void the_message_is_spell_checked();
     void the_tree_follows_the_catalog();
     void no_step_is_added_under_a_product_gone_from_the_catalog();
@@ -274,6 +275,33 @@ void tst_workflow_editor::the_node_text_is_the_edited_steps()
     Click_Tab(f.Tabs("TabStrip1"), 0);
     QCOMPARE(Step(f.db, "Accord", 1).value("DaysAfterInitialContact").toInt(), 14);
     QCOMPARE(Step(f.db, "Civic", 1).value("DaysAfterInitialContact").toInt(), 1);
+}
+
+// Loading a step rewrites its own node, never the node of the step shown before.
+void tst_workflow_editor::each_step_node_keeps_its_own_text()
+{
+    Planning_Fixture f;
+    f.db.Execute("INSERT INTO Products (Product) VALUES ('Civic')");
+    f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, AdditionalHoursToAdd) "
+                 "VALUES ('Civic', 1, 'Email Out', 0, 0), ('Civic', 2, 'Call Out', 1, 6), "
+                 "('Civic', 3, 'To Do', 12, 3)");
+    Planning_Tree* tree = Open_Workflow(f);
+    const QStringList stored = {"PTBCivic | Civic",
+                                "  PTDCivic | Add Workflow Event",
+                                "  PTECivic | Delete Last Workflow Event",
+                                "  PTFCivic" + Sep + "1 | Event#: 1 Type: Email Out Days: 0 Hours: 0",
+                                "  PTFCivic" + Sep + "2 | Event#: 2 Type: Call Out Days: 1 Hours: 6",
+                                "  PTFCivic" + Sep + "3 | Event#: 3 Type: To Do Days: 12 Hours: 3"};
+    for (const QString step : {"1", "2", "3", "1", "3", "2"}) {
+        QVERIFY(Click_Node(tree, "PTFCivic" + Sep + step));
+        QCOMPARE(f.Line("txtFrameCreateTimeline_EventNumber")->text(), step);
+        QCOMPARE(Tree_Lines(tree), stored);
+    }
+    // Clicking the steps wrote nothing.
+    QCOMPARE(f.db.Scalar("SELECT group_concat(Event_Action || DaysAfterInitialContact || '/' || "
+                         "AdditionalHoursToAdd, ' ') FROM (SELECT * FROM Events ORDER BY EventID)")
+                 .toString(),
+             QString("Email Out0/0 Call Out1/6 To Do12/3"));
 }
 
 void tst_workflow_editor::the_message_is_spell_checked()
