@@ -10,6 +10,7 @@
 #include "Data_Access.h"
 #include "Data_Grid.h"
 #include "Dialogs.h"
+#include "Planning_Common.h"
 #include "Shared_Routines.h"
 
 namespace {
@@ -22,24 +23,34 @@ const int Stored_Role = Qt::UserRole + 1;
 
 Junk_List_Viewer::Junk_List_Viewer(QWidget* parent, const QString& name, const QString& caption,
                                    const QString& label, const QString& grid_caption, const QString& table,
-                                   const QString& column, int column_twips, int longest)
+                                   const QString& column, int column_twips, int longest, bool adds_entries)
     : QWidget(parent, Qt::Window)
     , table_(table)
     , column_(column)
     , longest_(longest)
+    , adds_entries_(adds_entries)
 {
     setObjectName(name);
     setWindowTitle(caption);
+    Close_On_Escape(this);
     auto* layout = new QVBoxLayout(this);
     model_ = new QStandardItemModel(this);
     DataGrid1 = Add_Data_Grid(layout, label, grid_caption, {{column, column_twips}}, model_);
-    DataGrid1->setToolTip("Type a new entry in the last row; the Delete key removes the selected entry.");
+    DataGrid1->setToolTip(adds_entries ? "Type a new entry in the last row; the Delete key removes the selected entry."
+                                       : "Type over an entry to change it; the Delete key removes the selected entry.");
     DataGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
     DataGrid1->installEventFilter(this);
     Label1 = findChild<QLabel*>("Label1");
     connect(model_, &QStandardItemModel::itemChanged, this, &Junk_List_Viewer::Entry_Changed);
     resize(qMax(320, column_twips / 10 + 120), 420);
+}
+
+Junk_List_Viewer::~Junk_List_Viewer()
+{
+    // A cell still being typed in hands its text over as the grid goes: no
+    // entry is written by a window half gone.
+    model_->disconnect(this);
 }
 
 void Junk_List_Viewer::Form_Load()
@@ -67,6 +78,8 @@ void Junk_List_Viewer::Form_Load()
 
 void Junk_List_Viewer::Add_New_Entry_Row()
 {
+    if (!adds_entries_)
+        return;
     const bool was_writing = writing_;
     writing_ = true;
     model_->appendRow(new QStandardItem(""));
@@ -76,7 +89,7 @@ void Junk_List_Viewer::Add_New_Entry_Row()
 
 bool Junk_List_Viewer::Is_New_Entry_Row(int row) const
 {
-    return row == model_->rowCount() - 1;
+    return adds_entries_ && row == model_->rowCount() - 1;
 }
 
 void Junk_List_Viewer::Restore(QStandardItem* item)

@@ -33,3 +33,8 @@ QLineEdit* New_Line(const QString& Name);
 // Puts a new window over the window the user works in, no larger than the
 // screen and wholly on it.
 void Place_Over_Active_Window(QWidget* Window);
+
+// Escape closes the window as its close box does, as in a dialog: only when
+// the box that has the keyboard does not take the key itself (an open cell
+// editor or list drops its edit first).
+void Close_On_Escape(QWidget* Window);

@@ -10,6 +10,7 @@
 #include "Data_Grid.h"
 #include "Database.h"
 #include "Dialogs.h"
+#include "Planning_Common.h"
 #include "Stats_Listing.h"
 #include "rptProspectStats.h"
 
@@ -18,6 +19,7 @@ StatsViewer::StatsViewer(QWidget* parent)
 {
     setObjectName("StatsViewer");
     setWindowTitle("Brackenlead for Windows Statistics");
+    Close_On_Escape(this);
     auto* layout = new QVBoxLayout(this);
     model_ = new QStandardItemModel(this);
     DataGrid1 = Add_Data_Grid(layout, "Prospects Followup Statistics", "Brackenlead for Windows Statistics",

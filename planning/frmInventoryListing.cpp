@@ -17,6 +17,7 @@
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
+#include "Planning_Common.h"
 #include "Settings.h"
 #include "Shared_Routines.h"
 
@@ -102,6 +103,7 @@ frmInventoryListing::frmInventoryListing(QWidget* parent)
 {
     setObjectName("frmInventoryListing");
     setWindowTitle("Inventory Listing");
+    Close_On_Escape(this);
     auto* layout = new QVBoxLayout(this);
 
     lstProducts = new QComboBox;
@@ -302,8 +304,12 @@ void frmInventoryListing::Show_Record_Position()
 
 void frmInventoryListing::lstProducts_Click()
 {
-    if (!Save_Shown_Record())
+    if (!Save_Shown_Record()) {
+        // The record stays, so the list names its product again.
+        lstProducts->setCurrentIndex(lstProducts->findText(shown_product_));
         return;
+    }
+    shown_product_ = lstProducts->currentText();
     product_id_ = 0;
     record_ids_.clear();
     position_ = -1;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QVariant>
 #include <QWidget>
 
@@ -60,6 +61,7 @@ private:
     QHash<QString, QLineEdit*> texts_;
     QHash<QString, QCheckBox*> flags_;
     qint64 product_id_ = 0;
+    QString shown_product_;        // the list entry of product_id_
     QList<qint64> record_ids_;     // the product's records, in table order
     int position_ = -1;            // of the shown record, -1 when none
     QHash<QString, QVariant> read_;  // the shown record's fields as read

@@ -4,8 +4,9 @@
 
 frmJunkEmails::frmJunkEmails(QWidget* parent)
     // Addresses are kept to 200 characters, as the junk commands store them.
+    // The junk commands add the addresses; here they are only changed or removed.
     : Junk_List_Viewer(parent, "frmJunkEmails", "Junk Email Viewer", "Junk Emails", "Junk Emails Listing",
-                       "JunkEmails", "Email", 2400, 200)
+                       "JunkEmails", "Email", 2400, 200, false)
 {
     Form_Load();
 }

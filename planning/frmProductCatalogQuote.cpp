@@ -1,7 +1,6 @@
 #include "frmProductCatalogQuote.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -29,8 +28,9 @@ frmProductCatalogQuote::frmProductCatalogQuote(QWidget* parent)
                                                   "MailAuto");
     QAction* cancel = ToolCreateQuote->Add_Button("Cancel", "Cancel", "Cancel", "DeleteCross");
     Key_Toolbar::Give_Shortcut(create, QKeySequence(Qt::CTRL | Qt::Key_Return), this, Qt::WindowShortcut);
-    // Esc closes the window once no cell is being typed in (keyPressEvent).
+    // Esc closes the window once no cell is being typed in.
     cancel->setToolTip("Cancel (Esc)");
+    Close_On_Escape(this);
     layout->addWidget(ToolCreateQuote);
 
     auto* contact_row = new QHBoxLayout;
@@ -106,13 +106,4 @@ void frmProductCatalogQuote::Create_Quote()
     }
     Planning_Main_Window().Show_Quote_In_Composer(quote.Email);
     QuoteGrid->viewport()->update();
-}
-
-void frmProductCatalogQuote::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -30,9 +30,6 @@ public:
     // "createquote" builds the quote, "Cancel" closes the window.
     void ToolCreateQuote_ButtonClick(const QString& Key);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Form_Load();
     void Create_Quote();

@@ -201,6 +201,20 @@ private Q_SLOTS:
         auto* bar = Product_Catalog_Quote_Window()->findChild<Key_Toolbar*>("ToolCreateQuote");
         bar->Button("Cancel")->trigger();
         QTRY_VERIFY(!Product_Catalog_Quote_Window());
+
+        // Escape does the same, once no cell is being typed in.
+        frmProductCatalogQuote* window = f.Open(f.ann);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTableView* grid = f.Grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(f.Row_Of("A"), Product_Catalog_Model::Order));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!Product_Catalog_Quote_Window());
     }
 };
 

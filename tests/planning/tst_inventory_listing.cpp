@@ -248,6 +248,39 @@ private Q_SLOTS:
         }
         QVERIFY(fixture.dialogs.messages.isEmpty());
     }
+
+    // When the shown record cannot be written, the product stays: the list
+    // names the product of the record still shown, and "Add Item" adds to it.
+    void refused_save_keeps_the_product()
+    {
+        Two_Products fixture;
+        Database db = fixture.folder.Db();
+        db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Ford A')", {fixture.ford});
+        db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Jeep A')", {fixture.jeep});
+        frmInventoryListing window;
+        window.show();
+        QCOMPARE(window.lstProducts->currentText(), QString("Ford"));
+        Type_Into(Box(window, "Make"), "Ford A1");
+        db.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Inventory BEGIN SELECT RAISE(ABORT, 'read only'); END");
+        window.lstProducts->setFocus();
+        QTest::keyClick(window.lstProducts, Qt::Key_Down);   // to "Jeep"
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+        QVERIFY(fixture.dialogs.messages[0].text.startsWith("Error on saving the inventory item: "));
+        QCOMPARE(window.lstProducts->currentText(), QString("Ford"));
+        QCOMPARE(Box(window, "Make")->text(), QString("Ford A1"));
+        QCOMPARE(Position(window), QString("1 / 1"));
+
+        db.Execute("DROP TRIGGER refuse");
+        window.Add_Item_Click();
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Inventory WHERE Product_ID = ?", {fixture.ford}).toInt(), 2);
+        QCOMPARE(db.Scalar("SELECT Make FROM Inventory WHERE ID = 1").toString(), QString("Ford A1"));
+        QCOMPARE(Position(window), QString("2 / 2"));
+        // Once the record is written, the product changes.
+        QTest::keyClick(window.lstProducts, Qt::Key_Down);
+        QCOMPARE(window.lstProducts->currentText(), QString("Jeep"));
+        QCOMPARE(Box(window, "Make")->text(), QString("Jeep A"));
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+    }
 };
 
 QTEST_MAIN(tst_inventory_listing)

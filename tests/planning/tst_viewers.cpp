@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
@@ -152,7 +154,7 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         frmJunkEmails emails;
         QCOMPARE(dialogs.Texts(), QStringList{"The Junk Email database has not been started yet!"});
-        QCOMPARE(Grid_Rows(emails.DataGrid1), QStringList{""});   // only the new-entry row
+        QCOMPARE(Grid_Rows(emails.DataGrid1), QStringList{});   // no new-entry row either
         frmJunkNames names;
         QCOMPARE(dialogs.messages.size(), 1);
     }
@@ -164,20 +166,31 @@ private Q_SLOTS:
         QTest::newRow("junk names") << "frmJunkNames";
     }
 
-    // Listed sorted; a new entry typed into the last row; an entry changed in
-    // place by its ID; an empty entry or one listed already (in any case) is
-    // refused; Delete removes the entry after a Yes.
+    // Listed sorted; an entry changed in place by its ID; an empty entry or
+    // one listed already (in any case) is refused; Delete removes the entry
+    // after a Yes. Junk names take a new entry typed into the last row; junk
+    // e-mail addresses come from the junk commands only, the grid adds none.
     void junk_list_kept_in_grid()
     {
         QFETCH(QString, window);
         const bool emails = window == "frmJunkEmails";
+        const bool adds = !emails;
         const QString table = emails ? "JunkEmails" : "JunkNames";
         const QString column = emails ? "Email" : "Name";
         const QString listed = "SELECT " + column + " FROM " + table + " ORDER BY ID";
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
-        for (const char* value : {"zed", "Abe", "abe"})
+        QStringList stored = {"zed", "Abe", "abe"};
+        if (!adds)
+            stored << "Mickey";
+        for (const QString& value : stored)
             folder.Db().Execute("INSERT INTO " + table + " (" + column + ") VALUES (?)", {value});
+        // The rows of the grid, with the new-entry row where there is one.
+        const auto rows = [adds](QStringList entries) {
+            if (adds)
+                entries << "";
+            return entries;
+        };
 
         std::unique_ptr<QWidget> viewer;
         if (emails)
@@ -190,25 +203,40 @@ private Q_SLOTS:
         QCOMPARE(viewer->findChild<QLabel*>("Label1")->text(), QString(emails ? "Junk Emails" : "Junk Names"));
         QCOMPARE(viewer->findChild<QLabel*>("DataGrid1_Caption") != nullptr, emails);
         QCOMPARE(Header_Texts(grid, Qt::Horizontal), QStringList{column});
-        QCOMPARE(Grid_Rows(grid), (QStringList{"Abe", "abe", "zed", ""}));
-        QCOMPARE(Header_Texts(grid, Qt::Vertical).last(), QString("*"));
+        QCOMPARE(Header_Texts(grid, Qt::Vertical).contains("*"), adds);
         QVERIFY(dialogs.messages.isEmpty());
 
-        Edit_Cell(grid, 3, "Mickey");
-        QCOMPARE(Column_Of(folder.Db(), listed), (QStringList{"zed", "Abe", "abe", "Mickey"}));
-        QCOMPARE(Grid_Rows(grid), (QStringList{"Abe", "abe", "zed", "Mickey", ""}));
+        int mickey = 2;   // the row of "Mickey"
+        if (adds) {
+            QCOMPARE(Grid_Rows(grid), rows({"Abe", "abe", "zed"}));
+            QCOMPARE(Header_Texts(grid, Qt::Vertical).last(), QString("*"));
+            Edit_Cell(grid, 3, "Mickey");
+            mickey = 3;
+            QCOMPARE(Column_Of(folder.Db(), listed), (QStringList{"zed", "Abe", "abe", "Mickey"}));
+            QCOMPARE(Grid_Rows(grid), rows({"Abe", "abe", "zed", "Mickey"}));
+        } else {
+            QCOMPARE(Grid_Rows(grid), rows({"Abe", "abe", "Mickey", "zed"}));
+        }
+        const QStringList sorted = Grid_Rows(grid);
 
         // The second "abe" of two alike is changed, the first stays.
         Edit_Cell(grid, 1, "Minnie");
         QCOMPARE(Column_Of(folder.Db(), listed), (QStringList{"zed", "Abe", "Minnie", "Mickey"}));
 
-        Edit_Cell(grid, 4, "MICKEY");
+        Edit_Cell(grid, 0, "MICKEY");
         QCOMPARE(dialogs.messages.last().text, QString("MICKEY is already in the list."));
-        Edit_Cell(grid, 2, "   ");
+        Edit_Cell(grid, mickey, "   ");
         QVERIFY(dialogs.messages.last().text.startsWith("An empty entry cannot be stored."));
-        Edit_Cell(grid, 4, "");
         QCOMPARE(dialogs.messages.size(), 2);
-        QCOMPARE(Grid_Rows(grid), (QStringList{"Abe", "Minnie", "zed", "Mickey", ""}));
+        if (adds) {
+            Edit_Cell(grid, 4, "MICKEY");
+            QCOMPARE(dialogs.messages.last().text, QString("MICKEY is already in the list."));
+            Edit_Cell(grid, 4, "");
+            QCOMPARE(dialogs.messages.size(), 3);
+        }
+        QStringList shown = sorted;
+        shown[1] = "Minnie";
+        QCOMPARE(Grid_Rows(grid), shown);
         QCOMPARE(Column_Of(folder.Db(), listed), (QStringList{"zed", "Abe", "Minnie", "Mickey"}));
 
         grid->setFocus();
@@ -219,20 +247,115 @@ private Q_SLOTS:
         QCOMPARE(Column_Of(folder.Db(), listed).size(), 4);
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(Column_Of(folder.Db(), listed), (QStringList{"zed", "Minnie", "Mickey"}));
-        QCOMPARE(Grid_Rows(grid), (QStringList{"Minnie", "zed", "Mickey", ""}));
-        // The new-entry row is not an entry.
-        grid->setCurrentIndex(grid->model()->index(3, 0));
-        QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(Grid_Rows(grid).size(), 4);
+        shown.removeFirst();
+        QCOMPARE(Grid_Rows(grid), shown);
+        if (adds) {
+            // The new-entry row is not an entry.
+            grid->setCurrentIndex(grid->model()->index(3, 0));
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(Grid_Rows(grid).size(), 4);
+        }
+    }
+
+    // No key or edit of the junk e-mail grid makes a row of its own.
+    void junk_email_grid_adds_no_entry()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        folder.Db().Execute("INSERT INTO JunkEmails (Email) VALUES ('spam@example.com')");
+        frmJunkEmails emails;
+        emails.show();
+        QVERIFY(QTest::qWaitForWindowActive(&emails));
+        QTableView* grid = emails.DataGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "new@example.com");
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid takes the typed text a moment after the key.
+        QTRY_COMPARE(Column_Of(folder.Db(), "SELECT Email FROM JunkEmails ORDER BY ID"),
+                     QStringList{"new@example.com"});
+        QCOMPARE(Grid_Rows(grid), QStringList{"new@example.com"});
+        QVERIFY(!grid->model()->setData(grid->model()->index(1, 0), "other@example.com"));
+        QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM JunkEmails").toInt(), 1);
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void junk_address_kept_to_200_characters()
     {
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
+        folder.Db().Execute("INSERT INTO JunkEmails (Email) VALUES ('spam@example.com')");
         frmJunkEmails emails;
         Edit_Cell(emails.DataGrid1, 0, QString(250, 'a') + "@example.com");
         QCOMPARE(folder.Db().Scalar("SELECT Email FROM JunkEmails").toString(), QString(200, 'a'));
+    }
+
+    void escape_closes_each_viewer_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("statistics") << "StatsViewer";
+        QTest::newRow("junk e-mails") << "frmJunkEmails";
+        QTest::newRow("junk names") << "frmJunkNames";
+        QTest::newRow("inventory") << "frmInventoryListing";
+    }
+
+    // Escape in the box that has the keyboard closes the window as its close
+    // box does; in a grid cell being typed in, it first drops that typing.
+    void escape_closes_each_viewer()
+    {
+        QFETCH(QString, window);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Database db = folder.Db();
+        db.Execute("INSERT INTO JunkEmails (Email) VALUES ('spam@example.com')");
+        db.Execute("INSERT INTO JunkNames (Name) VALUES ('Mickey')");
+        db.Execute("INSERT INTO Stats (EventDate, Event, NumOfEvents) VALUES ('2026-01-02 00:00:00', 'Messages Sent', 1)");
+        const qint64 product = db.Insert("INSERT INTO Products (Product) VALUES ('Ford')");
+        db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Ford A')", {product});
+        QWidget main_window;
+        Show_Stats_Viewer(&main_window);
+        Show_Junk_Emails(&main_window);
+        Show_Junk_Names(&main_window);
+        Show_Inventory_Listing(&main_window);
+        QPointer<QWidget> shown = main_window.findChild<QWidget*>(window);
+        QVERIFY(shown);
+        shown->raise();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+
+        auto* grid = shown->findChild<QTableView*>("DataGrid1");
+        auto* make = shown->findChild<QLineEdit*>("txtMake");
+        if (make) {
+            make->setFocus();
+            make->selectAll();
+            QTest::keyClicks(make, "Ford B");
+        } else {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+        }
+        if (window.startsWith("frmJunk")) {
+            QTest::keyClick(grid, Qt::Key_F2);
+            QWidget* editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != grid);
+            QTest::keyClicks(editor, "typed");
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QVERIFY(shown->isVisible());
+            QCOMPARE(Grid_Rows(grid).first(), QString(window == "frmJunkEmails" ? "spam@example.com" : "Mickey"));
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && shown->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
+        QTRY_VERIFY(!shown);   // released, as by its close box
+        QCOMPARE(db.Scalar("SELECT Make FROM Inventory").toString(), QString(make ? "Ford B" : "Ford A"));
+        QCOMPARE(db.Scalar("SELECT count(*) FROM JunkEmails").toInt(), 1);
+        QCOMPARE(db.Scalar("SELECT count(*) FROM JunkNames").toInt(), 1);
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     // The menu entries open one window each and show it again when open.
