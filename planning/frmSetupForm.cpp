@@ -57,7 +57,24 @@ const Setting_Field Fields[] = {
     {"Backup_Dir", Kind::Text, "Backup &Directory", 3},
 };
 
-const char* const Phone_Mask = "(999)999-9999;_";
+// A phone number of ten digits, written with no more than the marks of the
+// mask or blanks between them, is shown and stored in the mask's form
+// "(###)###-####"; any other number (a country code, an extension) is kept
+// exactly as typed, so no digit is ever lost.
+QString Phone_Text(const QString& Typed)
+{
+    static const QRegularExpression marks_and_digits("^[0-9()\\-. ]*$");
+    if (!marks_and_digits.match(Typed).hasMatch())
+        return Typed;
+    QString digits = Typed;
+    digits.remove(QRegularExpression("[^0-9]"));
+    if (digits.isEmpty())
+        return QString("");
+    if (digits.size() != 10)
+        return Typed;
+    return "(" + digits.left(3) + ")" + digits.mid(3, 3) + "-" + digits.mid(6);
+}
+
 const char* const Save_Failed = "Error Updating Settings. Reverting back to old settings.";
 
 QLineEdit* Password_Box(const QString& name)
@@ -113,6 +130,9 @@ frmSetupForm::frmSetupForm(QWidget* parent)
     connect(Add_Search_String, &QPushButton::clicked, this, &frmSetupForm::Add_Search_String_Click);
     connect(Delete_Search, &QPushButton::clicked, this, &frmSetupForm::Delete_Search_Click);
 
+    // Enter on the password page applies the new password.
+    connect(TabStrip1, &QTabWidget::currentChanged, this,
+            [this] { Apply_Changes->setDefault(TabStrip1->currentWidget() == framePassword); });
     // The dialog opens on "User Settings".
     TabStrip1->setCurrentIndex(0);
     Bind_Controls();
@@ -162,8 +182,15 @@ void frmSetupForm::Build_Pages()
         auto* box = new QLineEdit;
         box->setObjectName("txt" + name);
         if (field.kind == Kind::Phone) {
-            box->setInputMask(Phone_Mask);
-            box->setMaximumWidth(box->fontMetrics().horizontalAdvance("(0000)0000-00000") + 16);
+            box->setPlaceholderText("(###)###-####");
+            box->setToolTip("Ten digits are shown as (###)###-####; any other number is kept as typed.");
+            box->setMaximumWidth(box->fontMetrics().horizontalAdvance("+000 (000) 000-0000 x0000") + 16);
+            connect(box, &QLineEdit::editingFinished, box, [box] {
+                const QString shown = Phone_Text(box->text());
+                if (shown != box->text())
+                    box->setText(shown);
+            });
+            phone_boxes_ << box;
         }
         auto* label = new QLabel(field.caption);
         label->setBuddy(box);
@@ -223,9 +250,8 @@ QVariant frmSetupForm::Shown_Value(const QString& field) const
     auto* box = qobject_cast<QLineEdit*>(control);
     if (!box)
         return QVariant();
-    // A phone box without a digit holds no number, only the mask's marks.
-    if (!box->inputMask().isEmpty() && !box->text().contains(QRegularExpression("[0-9]")))
-        return QString("");
+    if (phone_boxes_.contains(box))
+        return Phone_Text(box->text());
     return box->text();
 }
 
@@ -310,11 +336,8 @@ void frmSetupForm::Fill_Search_List()
     lstEmail_Search_Strings->clear();
     try {
         for (const QSqlRecord& row : Open_Database().Select(
-                 "SELECT rowid, Subject_Search_String FROM InvalidSearchStrings ORDER BY rowid")) {
-            auto* item = new QListWidgetItem(Null_To_Empty(row.value(1)));
-            item->setData(Qt::UserRole, row.value(0));
-            lstEmail_Search_Strings->addItem(item);
-        }
+                 "SELECT Subject_Search_String FROM InvalidSearchStrings ORDER BY rowid"))
+            lstEmail_Search_Strings->addItem(Null_To_Empty(row.value(0)));
     } catch (const Program_Error& e) {
         Message_Box("Error on reading the invalid search strings: " + e.Description());
     }
@@ -334,16 +357,13 @@ void frmSetupForm::Add_Search_String_Click()
     // Blanks alone would match nearly every subject, as the empty text matches all.
     if (answer.trimmed().isEmpty())
         return;
-    qint64 id = 0;
     try {
-        id = Open_Database().Insert(
-            "INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES (?)", {answer});
+        Open_Database().Insert("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES (?)", {answer});
     } catch (const Program_Error& e) {
         Message_Box("Error on adding the search string: " + e.Description());
         return;
     }
     auto* item = new QListWidgetItem(answer);
-    item->setData(Qt::UserRole, id);
     lstEmail_Search_Strings->addItem(item);
     if (!lstEmail_Search_Strings->currentItem())
         lstEmail_Search_Strings->setCurrentItem(item);
@@ -359,15 +379,19 @@ void frmSetupForm::Delete_Search_Click()
                     "Delete Search String")
         != vbOK)
         return;
+    const QString text = selected->text();
     try {
-        // That row only: another one of the same text stays.
-        Open_Database().Execute("DELETE FROM InvalidSearchStrings WHERE rowid = ?",
-                                {selected->data(Qt::UserRole)});
+        // Every row of that text, letter case included: the subjects are
+        // searched case-sensitively, so "FWD" is another string than "Fwd".
+        Open_Database().Execute(
+            "DELETE FROM InvalidSearchStrings WHERE Subject_Search_String = ? COLLATE BINARY", {text});
     } catch (const Program_Error& e) {
         Message_Box("Error on deleting the search string: " + e.Description());
         return;
     }
-    delete lstEmail_Search_Strings->takeItem(lstEmail_Search_Strings->row(selected));
+    for (int row = lstEmail_Search_Strings->count() - 1; row >= 0; --row)
+        if (lstEmail_Search_Strings->item(row)->text() == text)
+            delete lstEmail_Search_Strings->takeItem(row);
     if (lstEmail_Search_Strings->count() > 0)
         lstEmail_Search_Strings->setCurrentRow(0);
     Enable_Delete();

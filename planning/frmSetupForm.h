@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QVariant>
 
 class QCheckBox;
@@ -61,6 +62,7 @@ private:
 
     // Field name -> its control (a QLineEdit or a QCheckBox).
     QHash<QString, QWidget*> bound_;
+    QList<QLineEdit*> phone_boxes_;
     // What each control showed when the row was read.
     QHash<QString, QVariant> read_;
     bool row_read_ = false;

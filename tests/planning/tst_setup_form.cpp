@@ -282,6 +282,49 @@ private Q_SLOTS:
         QCOMPARE(Settings_Row(folder).value("Owner_Phone").toString(), QString("+44 20 7946 0958"));
     }
 
+    void phone_keeps_every_typed_digit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");   // and shown once the box is left
+        QTest::newRow("ten digits") << "5551234567" << "(555)123-4567";
+        QTest::newRow("in the mask's form") << "(555)123-4567" << "(555)123-4567";
+        QTest::newRow("with dashes") << "555-123-4567" << "(555)123-4567";
+        QTest::newRow("with blanks") << "555 123 4567" << "(555)123-4567";
+        QTest::newRow("country code") << "+49301234567" << "+49301234567";
+        QTest::newRow("country code, blanks") << "+44 20 7946 0958" << "+44 20 7946 0958";
+        QTest::newRow("eleven digits") << "15551234567" << "15551234567";
+        QTest::newRow("fifteen digits") << "004930123456789" << "004930123456789";
+        QTest::newRow("seven digits") << "555-0104" << "555-0104";
+        QTest::newRow("extension") << "555-123-4567 x12" << "555-123-4567 x12";
+        QTest::newRow("marks only") << "()-" << "";
+    }
+
+    // Typed digits are never dropped: ten of them take the mask's form, any
+    // other number is kept as typed.
+    void phone_keeps_every_typed_digit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        {
+            frmSetupForm dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QLineEdit* phone = Box(dialog, "Owner_Phone");
+            Type_Into(phone, typed);
+            QCOMPARE(phone->text(), typed);
+            QTest::keyClick(phone, Qt::Key_Tab);   // leaves the box
+            QCOMPARE(phone->text(), stored);
+            Close_Dialog(dialog, "Close");
+        }
+        QCOMPARE(Settings_Row(folder).value("Owner_Phone").toString(), stored);
+        frmSetupForm dialog;
+        dialog.show();
+        QCOMPARE(Box(dialog, "Owner_Phone")->text(), stored);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
     void failed_save_reverts_and_closes()
     {
         Test_Program_Folder folder;
@@ -364,8 +407,43 @@ private Q_SLOTS:
         QCOMPARE(Settings_Row(folder).value("Furrowline_Password").toString(), after);
     }
 
+    void enter_applies_the_password_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("old") << "txtCurrent_Password";
+        QTest::newRow("new") << "txtNewPassword";
+        QTest::newRow("retyped") << "txtRetype_Password";
+    }
+
+    // Enter in a box of the password page applies the password, as "Apply"
+    // does; on the other pages it does nothing.
+    void enter_applies_the_password()
+    {
+        QFETCH(QString, box);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        QVERIFY(Load_Settings());
+        frmSetupForm dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(Box(dialog, "Owner_City"), Qt::Key_Return);
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(dialog.isVisible());
+
+        Show_Page_Of(dialog.txtNewPassword);
+        QTest::keyClicks(dialog.txtNewPassword, "Fresh1");
+        QTest::keyClicks(dialog.txtRetype_Password, "Fresh1");
+        QLineEdit* pressed = dialog.findChild<QLineEdit*>(box);
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key_Return);
+        QCOMPARE(dialogs.Texts(), QStringList{Password_Changed});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(Password_Matches("Fresh1", Settings_Row(folder).value("Furrowline_Password").toString()));
+    }
+
     // Strings are added as typed (a second copy too); an empty or blank
-    // answer adds nothing; Delete takes the selected row only.
+    // answer adds nothing; Delete takes every row of the selected text, in
+    // its letter case.
     void invalid_search_strings()
     {
         Test_Program_Folder folder;
@@ -376,15 +454,15 @@ private Q_SLOTS:
         Show_Page_Of(dialog.lstEmail_Search_Strings);
         QCOMPARE(dialog.lstEmail_Search_Strings->currentRow(), 0);
 
-        dialogs.input_answers = {"On Behalf Of", "", "   ", "Fwd: \"lead\""};
-        for (int i = 0; i < 4; ++i)
+        dialogs.input_answers = {"On Behalf Of", "", "   ", "Fwd: \"lead\"", "On Behalf Of"};
+        for (int i = 0; i < 5; ++i)
             QTest::mouseClick(dialog.Add_Search_String, Qt::LeftButton);
-        QCOMPARE(dialogs.input_prompts.count("Enter the search string:"), 4);
-        const QStringList all = {"on behalf of", "On Behalf Of", "Fwd: \"lead\""};
+        QCOMPARE(dialogs.input_prompts.count("Enter the search string:"), 5);
+        const QStringList all = {"on behalf of", "On Behalf Of", "Fwd: \"lead\"", "On Behalf Of"};
         QCOMPARE(Search_Strings(folder), all);
         QCOMPARE(List_Texts(dialog.lstEmail_Search_Strings), all);
 
-        // The second entry compares equal to the first without regard to case.
+        // The second entry and its twin; the first differs in letter case only.
         dialog.lstEmail_Search_Strings->setCurrentRow(1);
         dialogs.answers = {vbCancel};
         QTest::mouseClick(dialog.Delete_Search, Qt::LeftButton);
