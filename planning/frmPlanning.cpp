@@ -36,6 +36,7 @@ frmPlanning::frmPlanning(QWidget* parent)
 {
     setObjectName("frmPlanning");
     setWindowTitle("Planning Form");
+    Close_On_Escape(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     frameTemplates = new Email_Template_Editor;
@@ -174,8 +175,11 @@ void frmPlanning::Reset_Current_Node_Highlight()
 
 void frmPlanning::closeEvent(QCloseEvent* event)
 {
-    // What a tab click would store is stored on closing too.
-    if (!Commit_Pending_Edits()) {
+    // What a tab click would store is stored on closing too, and so are the
+    // template pages' edits, which otherwise only their Save buttons write.
+    if (!Commit_Pending_Edits()
+        || (frameTemplates->Modified() && !frameTemplates->Save())
+        || (frameQuoteTemplateEdit->Modified() && !frameQuoteTemplateEdit->Save())) {
         event->ignore();
         return;
     }

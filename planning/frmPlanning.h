@@ -3,7 +3,8 @@
 // automatic work runs on. Three top pages, each with two inner pages; every
 // editor page is a class of its own. Pending edits of the editors are
 // committed before any page changes (every click of a tab strip) and before
-// the window closes; an edit that cannot be stored keeps its page shown.
+// the window closes, when the template pages' edits are saved too; an edit
+// that cannot be stored keeps its page shown.
 // One modeless instance, released when it closes.
 
 #include <QList>

@@ -84,8 +84,13 @@ Email_Template_Editor::Email_Template_Editor(QWidget* parent)
     connect(Spell_Check_Email_Template_Message, &QPushButton::clicked, this,
             &Email_Template_Editor::Spell_Check_Email_Template_Message_Click);
     // Showing a template counts as a change too, so Save right after it writes the shown values.
-    connect(txtFrameEmailTemplateSubject, &QLineEdit::textChanged, this, [this] { changed = true; });
-    connect(txtFrameEmailTemplateMessage, &QTextEdit::textChanged, this, [this] { changed = true; });
+    const auto text_changed = [this] {
+        changed = true;
+        if (!showing)
+            edited = true;
+    };
+    connect(txtFrameEmailTemplateSubject, &QLineEdit::textChanged, this, text_changed);
+    connect(txtFrameEmailTemplateMessage, &QTextEdit::textChanged, this, text_changed);
 }
 
 void Email_Template_Editor::Load()
@@ -146,8 +151,11 @@ void Email_Template_Editor::Show_Email_Template(const QString& Name)
         Message_Box("The Template: " + Name + " is no longer in the database.");
         return;
     }
+    showing = true;
     txtFrameEmailTemplateSubject->setText(Db_Text(row, "EmailSubject"));
     txtFrameEmailTemplateMessage->setPlainText(Db_Text(row, "EmailMessage"));
+    showing = false;
+    edited = false;
     txtFrameTemplateID_Number->setText(Db_Text(row, "ID"));
     lblEmailTemplateName->setText(Db_Text(row, "FormatID"));
     frameEmailTemplateEditing->show();
@@ -168,7 +176,9 @@ void Email_Template_Editor::TreeEmailTemplate_NodeClick(QTreeWidgetItem* Node)
             return;
         }
         TreeEmailTemplate->Remove_Node("TPL" + name);
+        // The editor goes with what it held: nothing of it is pending.
         frameEmailTemplateEditing->hide();
+        edited = false;
     } else if (kind == "TPL") {
         Show_Email_Template(name);
     }
@@ -197,6 +207,7 @@ bool Email_Template_Editor::Save()
         return false;
     }
     changed = false;
+    edited = false;
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "Email Templates" page: the named templates of the composer, the
 // schedule frame and the birthday run, each with a delete node but
-// "Birthday", and the editor of the one shown. Edits are stored only by Save.
+// "Birthday", and the editor of the one shown. Edits are stored by Save and
+// by the window's closing.
 
 #include <QString>
 #include <QWidget>
@@ -32,8 +33,8 @@ public:
     // Builds the tree from the table, in name order.
     void Load();
 
-    // The shown template carries the changed mark (its Save would write).
-    bool Modified() const { return changed; }
+    // The shown template holds edits typed since it was shown or saved.
+    bool Modified() const { return edited; }
     // Save_Email_Template_Click: writes the shown template when it carries
     // the changed mark; false when the database failed.
     bool Save();
@@ -46,5 +47,7 @@ private:
     void Add_Template_Nodes(const QString& Name);
     void Spell_Check_Email_Template_Message_Click();
 
-    bool changed = false;
+    bool changed = false;   // Save writes (a show sets it too)
+    bool edited = false;    // the user changed the shown template
+    bool showing = false;   // a show, not the user, fills the boxes
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Data_Access.h"
+#include "Dialogs.h"
 #include "Named_Controls.h"
 #include "Planning_Common.h"
 #include "Spell_Check.h"
@@ -54,13 +55,12 @@ Quote_Template_Editor::Quote_Template_Editor(QWidget* parent)
     txtFrameQuoteTemplateEdit_Heading = New_Heading("txtFrameQuoteTemplateEdit_Heading");
     grid->addWidget(txtFrameQuoteTemplateEdit_Heading, 0, 0, 1, 2);
 
-    // The row is chosen by its type: the page edits the product quote only.
+    // Save writes to the row of the type in this box; showing the page puts
+    // "Product" in it, the quote the catalog builds.
     txtFrameQuoteTemplateEdit_Type = New_Line("txtFrameQuoteTemplateEdit_Type");
-    txtFrameQuoteTemplateEdit_Type->setReadOnly(true);
-    txtFrameQuoteTemplateEdit_Type->setFocusPolicy(Qt::NoFocus);
     txtFrameQuoteTemplateEdit_Type->setMaximumWidth(
         txtFrameQuoteTemplateEdit_Type->fontMetrics().horizontalAdvance("Product") * 3);
-    grid->addWidget(new QLabel("Type"), 1, 0);
+    grid->addWidget(New_Caption("T&ype", txtFrameQuoteTemplateEdit_Type), 1, 0);
     grid->addWidget(txtFrameQuoteTemplateEdit_Type, 1, 1, Qt::AlignLeft);
 
     // Each box under its caption's row; the text areas take the height there is.
@@ -134,12 +134,12 @@ Quote_Template_Editor::Quote_Template_Editor(QWidget* parent)
 
 void Quote_Template_Editor::Show_Quote_Template()
 {
-    txtFrameQuoteTemplateEdit_Type->setText(Product_Quote_Type);
     txtFrameQuoteTemplateEdit_Heading->setText("Product Catalog Quote Template Edit");
     txtFrameQuoteTemplateEdit_Fields_Explanation->setPlainText(Fields_Explanation);
-    // Typed text not saved yet is kept, not read over.
+    // Typed text not saved yet is kept, not read over, with the type it is for.
     if (changed)
         return;
+    txtFrameQuoteTemplateEdit_Type->setText(Product_Quote_Type);
     QSqlRecord row;
     try {
         row = Open_Database().Select_First("SELECT * FROM QuotesTemplates WHERE Quote_Type = ? LIMIT 1",
@@ -167,6 +167,11 @@ void Quote_Template_Editor::Fill(const QString& Subject, const QString& Introduc
 bool Quote_Template_Editor::Save()
 {
     const QString type = txtFrameQuoteTemplateEdit_Type->text();
+    if (type.trimmed().isEmpty()) {
+        Message_Box("Enter the quote type whose template is saved.");
+        Focus_Refused_Box(txtFrameQuoteTemplateEdit_Type);
+        return false;
+    }
     const QVariantList values = {txtFrameQuoteTemplateEdit_Subject->text(),
                                  Stored_Lines(txtFrameQuoteTemplateEdit_Introduction->toPlainText()),
                                  txtFrameQuoteTemplateEdit_Delimiter->text(),

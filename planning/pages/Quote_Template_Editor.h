@@ -1,7 +1,8 @@
 #pragma once
 // The "Quote Templates" page: the template the catalog quote is built from
-// (the QuotesTemplates row of the type "Product"). Only Save writes; edits
-// not saved yet stay on the page when another page is shown meanwhile.
+// (the QuotesTemplates row of the type "Product", or of the type typed over
+// it). Save and the window's closing write; edits not saved yet stay on the
+// page when another page is shown meanwhile.
 
 #include <QWidget>
 
@@ -30,8 +31,9 @@ public:
     void Show_Quote_Template();
     // The page holds edits its Save would write.
     bool Modified() const { return changed; }
-    // Save_Quote_Template_dit_Click: writes the boxes as typed (the row is
-    // made when the database has none); false when the database failed.
+    // Save_Quote_Template_dit_Click: writes the boxes as typed to the row of
+    // the type box's type (made when the database has none); false when the
+    // type box is empty or the database failed.
     bool Save();
 
 private:

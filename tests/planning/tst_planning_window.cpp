@@ -2,6 +2,7 @@
 // commit of pending edits on every tab click and on closing, and its one
 // instance.
 
+#include <QPointer>
 #include <QtTest>
 
 #include "Planning_Test_Support.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void every_tab_click_commits_the_step_in_the_editor();
     void a_refused_value_keeps_its_page_and_the_window();
     void closing_commits_pending_edits();
+    void closing_saves_the_template_pages_edits();
+    void escape_closes_the_window_as_its_close_box();
     void one_window_released_on_closing();
 };
 
@@ -178,6 +181,67 @@ void tst_planning_window::closing_commits_pending_edits()
     QVERIFY(window->close());
     QCOMPARE(f.db.Scalar("SELECT Subject FROM Events").toString(), QString("Hello [Firstname]"));
     QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+void tst_planning_window::closing_saves_the_template_pages_edits()
+{
+    Planning_Fixture f;
+    f.db.Execute("INSERT INTO emailformats (FormatID, EmailSubject, EmailMessage) "
+                 "VALUES ('Offer', 'Old offer', 'Text'), ('Thanks', 'Old thanks', 'Text'), ('Gone', 'Old', 'Text')");
+    frmPlanning* window = f.Open();
+    Planning_Tree* tree = f.Tree("TreeEmailTemplate");
+    // A template only shown is not written back.
+    QVERIFY(Click_Node(tree, "TPLThanks"));
+    f.db.Execute("UPDATE emailformats SET EmailSubject = 'Thanks from elsewhere' WHERE FormatID = 'Thanks'");
+    // Edits of a template deleted afterwards go with it.
+    QVERIFY(Click_Node(tree, "TPLGone"));
+    Type_Into(f.Line("txtFrameEmailTemplateSubject"), "Typed, then deleted");
+    Open_Node(tree, "TPLGone");
+    f.dialogs.answers << vbOK;
+    QVERIFY(Click_Node(tree, "TPDGone"));
+    QVERIFY(Click_Node(tree, "TPLOffer"));
+    Type_Into(f.Line("txtFrameEmailTemplateSubject"), "New offer");
+    Click_Tab(f.Tabs("TabTemplateStrip"), 1);
+    Type_Into(f.Find<QWidget>("txtFrameQuoteTemplateEdit_Disclaimer"), "Prices may change.");
+    Click_Tab(f.Tabs("TabStrip1"), 1);
+    // Leaving the pages did not save them; closing does.
+    QCOMPARE(f.db.Scalar("SELECT EmailSubject FROM emailformats WHERE FormatID = 'Offer'").toString(),
+             QString("Old offer"));
+    QVERIFY(window->close());
+    QCOMPARE(f.db.Scalar("SELECT EmailSubject FROM emailformats WHERE FormatID = 'Offer'").toString(),
+             QString("New offer"));
+    QCOMPARE(f.db.Scalar("SELECT Disclaimer FROM QuotesTemplates WHERE Quote_Type = 'Product'").toString(),
+             QString("Prices may change."));
+    QCOMPARE(f.db.Scalar("SELECT EmailSubject FROM emailformats WHERE FormatID = 'Thanks'").toString(),
+             QString("Thanks from elsewhere"));
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM emailformats WHERE FormatID = 'Gone'").toInt(), 0);
+    QCOMPARE(f.dialogs.Texts(), QStringList({"DELETE E-MAIL TEMPLATE: Gone"}));
+}
+
+// Escape in any box of the window that does not take the key itself.
+void tst_planning_window::escape_closes_the_window_as_its_close_box()
+{
+    Planning_Fixture f;
+    Add_Product(f.db, "Civic", 1);
+    QPointer<frmPlanning> window = f.Open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Click_Tab(f.Tabs("TabStrip1"), 1);
+    QLineEdit* days = f.Line("txtFrameCreateTimeline_Days");
+    Type_Into(days, "soon");
+    // A value that cannot be stored keeps the window open, as the close box does.
+    QTest::keyClick(days, Qt::Key_Escape);
+    QCOMPARE(f.dialogs.Texts(),
+             QStringList({"Enter the days after contact as a whole number from 0 to 32767."}));
+    QVERIFY(window && window->isVisible());
+    Type_Into(days, "4");
+    QTextEdit* message = f.Find<QTextEdit>("txtFrameCreateTimeline_Message");
+    Type_Into(message, "Hello");
+    QTest::keyClick(message, Qt::Key_Escape);
+    QTRY_VERIFY(!window);
+    QVERIFY(!Planning_Window());
+    QCOMPARE(f.db.Scalar("SELECT DaysAfterInitialContact FROM Events").toInt(), 4);
+    QCOMPARE(f.db.Scalar("SELECT Message FROM Events").toString(), QString("Hello"));
+    QCOMPARE(f.dialogs.messages.size(), 1);
 }
 
 void tst_planning_window::one_window_released_on_closing()

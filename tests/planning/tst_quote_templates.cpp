@@ -1,6 +1,6 @@
 // The quote template page: what it shows of the product quote row, what its
-// Save stores (the boxes as typed), the type it cannot be made to change, its
-// spell check, and edits not saved yet while other pages are shown.
+// Save stores (the boxes as typed), the type typed before Save choosing the
+// row, its spell check, and edits not saved yet while other pages are shown.
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -57,7 +57,7 @@ private Q_SLOTS:
     void the_page_shows_the_product_row();
     void save_stores_the_boxes_as_typed_data();
     void save_stores_the_boxes_as_typed();
-    void the_type_cannot_be_changed();
+    void a_typed_type_chooses_the_row_saved();
     void a_missing_row_is_made_by_save();
     void the_spell_check_works_on_the_box_last_in_use();
     void edits_not_saved_stay_while_other_pages_are_shown();
@@ -134,23 +134,41 @@ void tst_quote_templates::save_stores_the_boxes_as_typed()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-void tst_quote_templates::the_type_cannot_be_changed()
+void tst_quote_templates::a_typed_type_chooses_the_row_saved()
 {
     Planning_Fixture f;
     f.db.Execute("INSERT INTO QuotesTemplates (Quote_Type, Subject) VALUES ('Service', 'Service quote')");
+    const QStringList product = Stored(f.db);
     Open_Quote_Page(f);
     auto* type = f.Find<QLineEdit>("txtFrameQuoteTemplateEdit_Type");
-    QVERIFY(type->isReadOnly());
-    type->setFocus();
-    QTest::keyClick(type, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(type, "Service");
     QCOMPARE(type->text(), QString("Product"));
+    QVERIFY(!type->isReadOnly());
+    Type_Into(type, "Service");
     Type_Into(Box(f, "txtFrameQuoteTemplateEdit_Subject"), "Changed");
+    // Edits not saved keep the type they were typed for while another page is shown.
+    Click_Tab(f.Tabs("TabTemplateStrip"), 0);
+    Click_Tab(f.Tabs("TabTemplateStrip"), 1);
+    QCOMPARE(type->text(), QString("Service"));
     QTest::mouseClick(f.Find<QPushButton>("Save_Quote_Template_dit"), Qt::LeftButton);
     QCOMPARE(f.db.Scalar("SELECT Subject FROM QuotesTemplates WHERE Quote_Type = 'Service'").toString(),
-             QString("Service quote"));
-    QCOMPARE(f.db.Scalar("SELECT Subject FROM QuotesTemplates WHERE Quote_Type = 'Product'").toString(),
              QString("Changed"));
+    QCOMPARE(Stored(f.db), product);
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM QuotesTemplates").toInt(), 2);
+
+    // Shown afresh, the page is the product quote's again.
+    Click_Tab(f.Tabs("TabTemplateStrip"), 0);
+    Click_Tab(f.Tabs("TabTemplateStrip"), 1);
+    QCOMPARE(type->text(), QString("Product"));
+    QCOMPARE(Shown(f, "txtFrameQuoteTemplateEdit_Subject"), product[0]);
+
+    // No type, no row to save to.
+    Type_Into(type, "");
+    Type_Into(Box(f, "txtFrameQuoteTemplateEdit_Subject"), "Lost?");
+    QTest::mouseClick(f.Find<QPushButton>("Save_Quote_Template_dit"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.Texts(), QStringList({"Enter the quote type whose template is saved."}));
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM QuotesTemplates").toInt(), 2);
+    QCOMPARE(Stored(f.db), product);
+    QCOMPARE(Shown(f, "txtFrameQuoteTemplateEdit_Subject"), QString("Lost?"));
 }
 
 void tst_quote_templates::a_missing_row_is_made_by_save()
