@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <span>
 
 #include "Data_Access.h"
 #include "Dialogs.h"
@@ -32,13 +33,106 @@ bool Holds_Label(const QStringList& labels, const QString& label)
     return labels.contains(label, Qt::CaseInsensitive);
 }
 
+// How the tester takes one part of a composite label.
+enum class Extract {
+    Value,              // Label_Search_Value up to the separator
+    Word,               // Label_Search_Word after the separator
+    First_Word,
+    Second_Word,
+    Third_Word,
+    After_First_Word,
+};
+
+struct Test_Part {
+    const char* event_field;
+    const char* part;
+    Extract how;
+    const char* separator;
+    int word;
+};
+
+// The parts of the composite labels searched by label, in the order listed.
+const Test_Part Label_Search_Parts[] = {
+    {"City, State", "City", Extract::Value, ",", 0},       {"City, State", "State", Extract::Word, ",", 1},
+    {"State Zip", "State", Extract::Value, " ", 0},         {"State Zip", "Zip", Extract::Word, " ", 0},
+    {"City, State Zip", "City", Extract::Value, ",", 0},   {"City, State Zip", "State", Extract::Word, ",", 1},
+    {"City, State Zip", "Zip", Extract::Word, ",", 2},     {"Year Make", "Year", Extract::Value, " ", 0},
+    {"Year Make", "Make", Extract::Word, " ", 0},           {"Year Make Model", "Year", Extract::Value, " ", 0},
+    {"Year Make Model", "Make", Extract::Word, " ", 0},     {"Year Make Model", "Model", Extract::Word, " ", 1},
+    {"Year Model", "Year", Extract::Value, " ", 0},         {"Year Model", "Model", Extract::Word, " ", 0},
+    {"Make Model", "Make", Extract::Value, " ", 0},         {"Make Model", "Model", Extract::Word, " ", 0},
+    {"Name", "Firstname", Extract::Value, " ", 0},          {"Name", "Lastname", Extract::Word, " ", 0},
+    {"Mr/Mrs Name", "Firstname", Extract::Word, " ", 0},    {"Mr/Mrs Name", "Lastname", Extract::Word, " ", 1},
+};
+
+// The parts of the composite labels taken from the line a line instance search found.
+const Test_Part Line_Instance_Parts[] = {
+    {"City, State", "City", Extract::Value, ",", 0},         {"City, State", "State", Extract::Word, ",", 1},
+    {"State Zip", "State", Extract::First_Word, "", 0},       {"State Zip", "Zip", Extract::Second_Word, "", 0},
+    {"City, State Zip", "City", Extract::Value, ",", 0},     {"City, State Zip", "State", Extract::Word, ",", 1},
+    {"City, State Zip", "Zip", Extract::Word, ",", 2},       {"Year Make", "Year", Extract::First_Word, "", 0},
+    {"Year Make", "Make", Extract::Second_Word, "", 0},       {"Year Make Model", "Year", Extract::First_Word, "", 0},
+    {"Year Make Model", "Make", Extract::Second_Word, "", 0}, {"Year Make Model", "Model", Extract::Third_Word, "", 0},
+    {"Year Model", "Year", Extract::First_Word, "", 0},       {"Year Model", "Model", Extract::After_First_Word, "", 0},
+    {"Make Model", "Make", Extract::First_Word, "", 0},       {"Make Model", "Model", Extract::After_First_Word, "", 0},
+    {"Name", "Firstname", Extract::First_Word, "", 0},        {"Name", "Lastname", Extract::After_First_Word, "", 0},
+    {"Mr/Mrs Name", "Firstname", Extract::Second_Word, "", 0}, {"Mr/Mrs Name", "Lastname", Extract::After_First_Word, "", 0},
+};
+
+// One part of a rule: by label over the text, or over the line a line
+// instance search found (then with an empty label and, for words, empty
+// delimiters).
+QString Extract_Part(const Test_Part& part, const Email_Field_Rule& rule, const QString& text, bool by_label)
+{
+    // The word routines trim their argument: each works on its own copy.
+    QString words = text;
+    switch (part.how) {
+    case Extract::Value:
+        return Label_Search_Value(text, by_label ? rule.Label : QString(""), rule.After_Label,
+                                  QString::fromLatin1(part.separator));
+    case Extract::Word:
+        return by_label ? Label_Search_Word(2, text, rule.Label, rule.After_Label, rule.End_Label,
+                                            QString::fromLatin1(part.separator), part.word)
+                        : Label_Search_Word(2, text, QString(""), QString(""), QString(""),
+                                            QString::fromLatin1(part.separator), part.word);
+    case Extract::First_Word:
+        return Get_First_Word(words);
+    case Extract::Second_Word:
+        return Get_Second_Word(words);
+    case Extract::Third_Word:
+        return Get_Third_Word(words);
+    case Extract::After_First_Word:
+        return Get_After_First_Word(words);
+    }
+    return QString();
+}
+
 } // namespace
 
 QString Import_Rule_Test_Report(const QList<Email_Field_Rule>& Rules, const QString& Text)
 {
     QString report = "Fields from Labels Analyzed: \r\n" + QString(44, '-') + "\r\n\r\n";
-    for (const Lead_Field_Value& value : Lead_Field_Values(Rules, Text))
-        report += value.Part_Name + " = " + value.Value + "\r\n";
+    const auto add = [&report](const QString& part, const QString& value) {
+        if (!value.isEmpty())
+            report += part + " = " + value + "\r\n";
+    };
+    for (const Email_Field_Rule& rule : Rules) {
+        const bool by_label = rule.Import_Type == "Label Search";
+        if (!by_label && rule.Import_Type != "Line Instance Search")
+            continue;
+        const QString searched = by_label ? Text : Line_Instance_Search_Value(Text, rule.Label, rule.End_Label);
+        bool composite = false;
+        for (const Test_Part& part : by_label ? std::span<const Test_Part>(Label_Search_Parts)
+                                              : std::span<const Test_Part>(Line_Instance_Parts)) {
+            if (rule.Event_Field != QLatin1String(part.event_field))
+                continue;
+            composite = true;
+            add(part.part, Extract_Part(part, rule, searched, by_label));
+        }
+        if (!composite)
+            add(rule.Event_Field,
+                by_label ? Label_Search_Value(Text, rule.Label, rule.After_Label, rule.End_Label) : searched);
+    }
     return report;
 }
 

@@ -5,7 +5,7 @@
 // root's first click brings the filters, a filter's first click its action
 // and its two groups, a group's first click its fields. The rule editor shows
 // one rule of one filter; Test runs all rules of that filter over the sample
-// with the import's own routine and lists what the import would store.
+// with the import's extraction routines and lists what each rule extracted.
 
 #include <QList>
 #include <QString>
@@ -76,5 +76,7 @@ private:
 };
 
 // The tester's report over a sample e-mail (lines CR LF): the heading, then
-// "part = value" for each value the import would store.
+// "part = value" for each part of each rule, in the rules' order, whose
+// value is not empty, as extracted (the import proper-cases names, keeps a
+// field's later value and sets the received date itself).
 QString Import_Rule_Test_Report(const QList<Email_Field_Rule>& Rules, const QString& Text);

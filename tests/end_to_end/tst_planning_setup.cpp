@@ -93,7 +93,7 @@ class tst_planning_setup : public QObject {
 private Q_SLOTS:
     void init() { Inet::Set_Time_Limits(30, 60); }
     void settings_and_a_workflow_reach_the_server_and_the_statistics();
-    void a_lead_email_gets_the_values_the_tester_showed();
+    void a_lead_email_is_imported_by_the_filter_the_tester_tried();
     void an_ftp_source_imported_now_and_by_the_menu();
 };
 
@@ -216,7 +216,7 @@ void tst_planning_setup::settings_and_a_workflow_reach_the_server_and_the_statis
     QVERIFY2(f.s.dialogs.messages.isEmpty(), qPrintable(f.s.dialogs.Texts().join('\n')));
 }
 
-void tst_planning_setup::a_lead_email_gets_the_values_the_tester_showed()
+void tst_planning_setup::a_lead_email_is_imported_by_the_filter_the_tester_tried()
 {
     Planning_User f;
     f.Start();
@@ -254,10 +254,11 @@ void tst_planning_setup::a_lead_email_gets_the_values_the_tester_showed()
     QTest::mouseClick(In_Planning<QPushButton>("Test_Import_Email_Rules"), Qt::LeftButton);
     const QStringList report =
         In_Planning<QPlainTextEdit>("txtFrameImportEmail_Result")->toPlainText().split('\n', Qt::SkipEmptyParts).mid(2);
-    // "Name" comes after "Mr/Mrs Name" and wins; the import sets the date itself.
+    // Each rule's parts as extracted, in the rules' order.
     QCOMPARE(report, QStringList({"City = Boston", "State = MA", "Zip = 02134", "Company = 2021 Toyota Camry",
-                                  "Email = john.smith@example.com", "Home Phone = 555-0100", "Firstname = John",
-                                  "Lastname = Smith", "Product = Sedan"}));
+                                  "Date Received = 01/01/2020", "Email = john.smith@example.com",
+                                  "Home Phone = 555-0100", "Firstname = Jack", "Lastname = Brown", "Firstname = JOHN",
+                                  "Lastname = smith", "Product = Sedan"}));
     QVERIFY(Planning_Window()->close());
 
     // The lead arrives; Actions > Get eMail.
@@ -265,16 +266,19 @@ void tst_planning_setup::a_lead_email_gets_the_values_the_tester_showed()
     f.C<QAction>("mnu_Get_Mapi_Mail")->trigger();
     const QList<QSqlRecord> contacts = f.s.Db().Select("SELECT * FROM Contacts");
     QCOMPARE(contacts.size(), 1);
-    const QMap<QString, QString> columns = {{"City", "City"},           {"State", "State"},
-                                            {"Zip", "Zipcode"},         {"Company", "Company"},
-                                            {"Email", "Email"},         {"Home Phone", "Homephone"},
-                                            {"Firstname", "FirstName"}, {"Lastname", "LastName"},
-                                            {"Product", "Product"}};
-    for (const QString& line : report) {
-        const QString part = line.section(" = ", 0, 0);
-        QVERIFY2(columns.contains(part), qPrintable(part));
-        QCOMPARE(contacts.first().value(columns.value(part)).toString(), line.section(" = ", 1));
-    }
+    // One value a field, the later rule's ("Name" after "Mr/Mrs Name"), names
+    // proper-cased; the import sets the received date itself.
+    const QMap<QString, QString> stored = {{"City", "Boston"},
+                                           {"State", "MA"},
+                                           {"Zipcode", "02134"},
+                                           {"Company", "2021 Toyota Camry"},
+                                           {"Email", "john.smith@example.com"},
+                                           {"Homephone", "555-0100"},
+                                           {"FirstName", "John"},
+                                           {"LastName", "Smith"},
+                                           {"Product", "Sedan"}};
+    for (auto column = stored.cbegin(); column != stored.cend(); ++column)
+        QCOMPARE(contacts.first().value(column.key()).toString(), column.value());
     QCOMPARE(contacts.first().value("Import_Source").toString(), QString("AutoLeads"));
     const QSqlRecord event = f.s.Db().Select_First("SELECT * FROM Eventhistory");
     QCOMPARE(event.value("Event_Type").toString(), QString("Email Entry"));

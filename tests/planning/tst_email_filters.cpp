@@ -1,6 +1,6 @@
 // The e-mail import filter page: filters and their rules built in the tree,
-// the rule editor, and the tester, whose values are the ones the e-mail lead
-// import stores for the same text.
+// the rule editor, and the tester, which lists each rule's parts as extracted
+// (beside what the e-mail lead import stores for the same text).
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -88,8 +88,9 @@ class tst_email_filters : public QObject {
 private Q_SLOTS:
     void filters_are_created_in_the_tree();
     void a_rule_is_added_and_shown();
-    void the_tester_shows_what_the_import_stores_data();
-    void the_tester_shows_what_the_import_stores();
+    void the_tester_lists_the_parts_as_extracted_data();
+    void the_tester_lists_the_parts_as_extracted();
+    void every_rule_gives_its_lines();
     void choosing_a_search_type_alone_is_saved_and_tested();
     void removing_rules();
     void deleting_a_filter();
@@ -193,7 +194,7 @@ void tst_email_filters::a_rule_is_added_and_shown()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-void tst_email_filters::the_tester_shows_what_the_import_stores_data()
+void tst_email_filters::the_tester_lists_the_parts_as_extracted_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("type");
@@ -217,8 +218,9 @@ void tst_email_filters::the_tester_shows_what_the_import_stores_data()
                                        << QStringList({"Home Phone = 555-0199"})
                                        << QStringList({"Homephone=555-0199"});
     QTest::newRow("label not found") << "Company" << label << "Firm:" << "" << "" << QStringList() << QStringList();
+    // As extracted: the import proper-cases the names it stores.
     QTest::newRow("words: name") << "Name" << label << "Name:" << "" << ""
-                                 << QStringList({"Firstname = John", "Lastname = Smith"})
+                                 << QStringList({"Firstname = john", "Lastname = SMITH"})
                                  << QStringList({"FirstName=John", "LastName=Smith"});
     QTest::newRow("words: city, state zip")
         << "City, State Zip" << label << "City:" << "" << ""
@@ -233,12 +235,12 @@ void tst_email_filters::the_tester_shows_what_the_import_stores_data()
     QTest::newRow("line instance, label missing: from the top")
         << "Company" << line << "Firm:" << "2" << "" << QStringList({"Company = Contact:"})
         << QStringList({"Company=Contact:"});
-    // The import takes the third word for the last name, and so does the tester.
+    // The tester's last name is all after the first word; the import takes the third word.
     QTest::newRow("line instance: mr/mrs name") << "Mr/Mrs Name" << line << "Contact:" << "1" << ""
-                                                << QStringList({"Firstname = Jack", "Lastname = Brown"})
+                                                << QStringList({"Firstname = Jack", "Lastname = Jack Brown"})
                                                 << QStringList({"FirstName=Jack", "LastName=Brown"});
     QTest::newRow("line instance: name") << "Name" << line << "Contact:" << "1" << ""
-                                         << QStringList({"Firstname = Mr", "Lastname = Jack brown"})
+                                         << QStringList({"Firstname = Mr", "Lastname = Jack Brown"})
                                          << QStringList({"FirstName=Mr", "LastName=Jack brown"});
     QTest::newRow("line instance: city, state zip")
         << "City, State Zip" << line << "Name:" << "1" << ""
@@ -246,12 +248,14 @@ void tst_email_filters::the_tester_shows_what_the_import_stores_data()
         << QStringList({"City=City: Dallas", "State=TX", "Zipcode=75201"});
     QTest::newRow("line instance, no whole number") << "Company" << line << "Contact:" << "first" << ""
                                                     << QStringList() << QStringList();
-    // The import sets the received date itself: nothing to show.
-    QTest::newRow("date received") << "Date Received" << label << "Date:" << "" << "" << QStringList()
-                                   << QStringList();
+    // Shown as found; the import sets the received date itself.
+    QTest::newRow("date received") << "Date Received" << label << "Date:" << "" << ""
+                                   << QStringList({"Date Received = 01/02/2020"}) << QStringList();
+    QTest::newRow("words: mr/mrs name by label") << "Mr/Mrs Name" << label << "Name:" << "" << ""
+                                                 << QStringList({"Firstname = SMITH"}) << QStringList({"FirstName=Smith"});
 }
 
-void tst_email_filters::the_tester_shows_what_the_import_stores()
+void tst_email_filters::the_tester_lists_the_parts_as_extracted()
 {
     QFETCH(QString, field);
     QFETCH(QString, type);
@@ -289,6 +293,32 @@ void tst_email_filters::the_tester_shows_what_the_import_stores()
             QVERIFY2(contact.value(column).toString().isEmpty(), column);
     }
     QCOMPARE(Db_To_Date(contact.value("Contact_Received_Date")), Now());
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+void tst_email_filters::every_rule_gives_its_lines()
+{
+    Planning_Fixture f;
+    Recording_Main_Window main_window;
+    Planning_Tree* tree = Open_Filters(f);
+    const QString id = Create_Filter(f, tree, "Site");
+    Add_Rule(tree, id, "Name");
+    Fill_Rule(f, "Label Search", "Name:", "", "");
+    Add_Rule(tree, id, "Mr/Mrs Name");
+    Fill_Rule(f, "Line Instance Search", "Contact:", "1", "");
+    Add_Rule(tree, id, "City, State");
+    Fill_Rule(f, "Label Search", "City:", "", "");
+    Type_Into(f.Line("txtFrameImportEmail_Subject_Line"), "New lead from");
+    f.Find<QPlainTextEdit>("txtFrameImportEmail_Test_Pattern")->setPlainText(Sample);
+    Click_Test(f);
+    // In the rules' order, each rule's parts, also of a field another rule fills.
+    QCOMPARE(Result(f), Heading + "City = Dallas\nState = TX\nFirstname = Jack\nLastname = Jack Brown\n"
+                                  "Firstname = john\nLastname = SMITH\n");
+    // The import stores one value a field, the later rule's.
+    const Email_Lead_Result lead = Import_Contact_From_Email("New lead from Site", Crlf(Sample), "m-1", Now());
+    const QSqlRecord contact = f.db.Select_First("SELECT * FROM Contacts WHERE ID = ?", {lead.Contact_ID});
+    QCOMPARE(contact.value("FirstName").toString(), QString("John"));
+    QCOMPARE(contact.value("LastName").toString(), QString("Smith"));
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
