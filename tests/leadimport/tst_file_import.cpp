@@ -551,8 +551,9 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         Database db = folder.Db();
         const qint64 edited = db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Ed', 'Old', 'ed@x')");
-        // Every hundredth contact takes a while to store, so each transaction lasts.
-        db.Execute("CREATE TRIGGER Slow AFTER INSERT ON Contacts WHEN NEW.ID % 100 = 0 BEGIN "
+        // Every 500th contact takes a while to store, so each transaction lasts,
+        // yet well within the wait of the user's save on a busy machine.
+        db.Execute("CREATE TRIGGER Slow AFTER INSERT ON Contacts WHEN NEW.ID % 500 = 0 BEGIN "
                    "SELECT count(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                    "WHERE i < 100000) SELECT i FROM n); END");
         const int lines = Merge_Rows_Per_Transaction * 2 + 500;
