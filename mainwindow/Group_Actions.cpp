@@ -8,6 +8,7 @@
 #include "Contact_Removal.h"
 #include "Contact_Reports.h"
 #include "Data_Access.h"
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 #include "Event_History.h"
 #include "Event_History_List.h"
@@ -102,11 +103,9 @@ void Group_Actions::Toolbar1_ButtonMenuClick(const QString& Key)
             timed_->raise();
             timed_->activateWindow();
         } else if (Key == "SelectProduct") {
-            frmSelectProduct picker(window_, chosen);
-            picker.exec();
+            Wait_For_Dialog(new frmSelectProduct(window_, chosen));
         } else if (Key == "SelectRelationship") {
-            frmSelectRelationship picker(window_, chosen);
-            picker.exec();
+            Wait_For_Dialog(new frmSelectRelationship(window_, chosen));
         } else if (Key == "PrintDetails") {
             Print_Group(false);
         } else if (Key == "PrintEvents") {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 #include "Data_Access.h"
 #include "GlobalVariables.h"
@@ -89,9 +90,9 @@ void frmPassword::Cancel_Click()
 bool Ask_Log_In_Password(QWidget* parent)
 {
     GlobalVariables::Password_Dialog_Answered = false;
-    frmPassword dialog(parent);
     // Modal: nothing else of the program is usable until it is answered, and
-    // every way of closing it other than the right password ends the program.
-    dialog.exec();
+    // every way of ending it other than the right password, its destruction
+    // too, ends the program.
+    Wait_For_Dialog(new frmPassword(parent));
     return GlobalVariables::Password_Dialog_Answered;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The log-in dialog: the program goes on only after the right password;
-// Cancel, Escape or the close box end the program.
+// Cancel, Escape, the close box or the dialog's destruction end the program.
 
 #include <QDialog>
 

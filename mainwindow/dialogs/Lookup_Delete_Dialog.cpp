@@ -83,6 +83,11 @@ void Lookup_Delete_Dialog::Delete_Title_Click()
     Delete_Title->setEnabled(List->count() > 0);
 }
 
+Lookup_Delete_Dialog::~Lookup_Delete_Dialog()
+{
+    GlobalVariables::Delete_Dialog_Closed = true;
+}
+
 void Lookup_Delete_Dialog::OK_Click()
 {
     accept();

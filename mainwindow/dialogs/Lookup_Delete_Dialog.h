@@ -1,7 +1,7 @@
 #pragma once
 // The dialog that deletes values from a lookup table (titles, relationships):
 // the table's values in a list, a delete button and OK. Every way of closing
-// it reports it closed (Delete_Dialog_Closed).
+// it, its destruction too, reports it closed (Delete_Dialog_Closed).
 
 #include <QDialog>
 
@@ -19,6 +19,7 @@ public:
 
     void Delete_Title_Click();
     void OK_Click();
+    ~Lookup_Delete_Dialog() override;
 
 protected:
     Lookup_Delete_Dialog(QWidget* parent, const QString& caption, const QString& label,

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "Password.h"
@@ -43,6 +44,15 @@ frmBlockDelete::frmBlockDelete(QWidget* parent)
     resize(380, sizeHint().height());
 }
 
+frmBlockDelete::~frmBlockDelete()
+{
+    // Destroyed before it was answered: the opener's wait ends as on Cancel.
+    if (!G::Password_Dialog_Answered) {
+        G::Password_Dialog_Answered = true;
+        G::Block_Delete_Permitted = false;
+    }
+}
+
 void frmBlockDelete::OK_Click()
 {
     if (!Password_Matches(txtPassword->text(), Current_Settings().Furrowline_Password)) {
@@ -75,7 +85,6 @@ bool Ask_Block_Delete_Password(QWidget* parent)
 {
     G::Password_Dialog_Answered = false;
     G::Block_Delete_Permitted = false;
-    frmBlockDelete dialog(parent);
-    dialog.exec();
+    Wait_For_Dialog(new frmBlockDelete(parent));
     return G::Password_Dialog_Answered && G::Block_Delete_Permitted;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // "Block Delete Authentication": the log-in password asked again before a
 // whole group's history or contacts are deleted. Modal, so the group cannot
-// change while it is asked; every way of closing it other than the right
-// password (Cancel, Escape, the frame's close box) is Cancel.
+// change while it is asked; every way of ending it other than the right
+// password (Cancel, Escape, the frame's close box, its destruction) is Cancel.
 
 #include <QDialog>
 
@@ -13,6 +13,7 @@ class frmBlockDelete : public QDialog {
     Q_OBJECT
 public:
     explicit frmBlockDelete(QWidget* parent = nullptr);
+    ~frmBlockDelete() override;
 
     QLineEdit* txtPassword = nullptr;
     QPushButton* OK = nullptr;

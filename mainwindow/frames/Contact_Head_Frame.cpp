@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Database.h"
+#include "Dialog_Wait.h"
 #include "GlobalVariables.h"
 #include "Key_Toolbar.h"
 #include "List_Recordset.h"
@@ -279,12 +280,10 @@ void Contact_Head_Frame::Delete_Lookup_Values(bool relationship)
 {
     GlobalVariables::Delete_Dialog_Closed = false;
     if (relationship) {
-        frmDelete_Relationship dialog(this);
-        dialog.exec();
+        Wait_For_Dialog(new frmDelete_Relationship(this));
         Fill_Relationship_Combo();
     } else {
-        frmDelete_Title dialog(this);
-        dialog.exec();
+        Wait_For_Dialog(new frmDelete_Title(this));
         Fill_Title_Combo();
     }
 }

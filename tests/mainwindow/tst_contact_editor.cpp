@@ -755,11 +755,13 @@ private Q_SLOTS:
     void delete_title_and_relationship_data()
     {
         QTest::addColumn<bool>("relationship");
-        QTest::addColumn<QString>("way_out");   // "OK" or "close"
+        QTest::addColumn<QString>("way_out");   // "OK", "close" or "destroyed"
         QTest::newRow("title, OK") << false << "OK";
         QTest::newRow("title, close box") << false << "close";
+        QTest::newRow("title, destroyed from outside") << false << "destroyed";
         QTest::newRow("relationship, OK") << true << "OK";
         QTest::newRow("relationship, close box") << true << "close";
+        QTest::newRow("relationship, destroyed from outside") << true << "destroyed";
     }
 
     void delete_title_and_relationship()
@@ -794,8 +796,10 @@ private Q_SLOTS:
             QCOMPARE(list->count(), 2);
             if (way_out == "OK")
                 Control<QPushButton>(dialog, "OK")->click();
-            else
+            else if (way_out == "close")
                 dialog->close();
+            else
+                dialog->deleteLater();
         });
         G::Delete_Dialog_Closed = false;
         const int index = box->findText(relationship ? "* Delete Relationship" : "* Delete Title");

@@ -119,7 +119,8 @@ void Pick_Row(const char* list_name, const QString& text, bool double_click = fa
 }
 
 // Answers the block-delete dialog: each typed password in turn with OK, then
-// Cancel, the close box, or nothing more (the last password was right).
+// Cancel, the close box, its destruction from outside, or nothing more (the
+// last password was right).
 void Answer_Block_Delete(const QStringList& passwords, const QString& then, std::function<void()> meanwhile = {})
 {
     When_Modal_Shown([passwords, then, meanwhile](QWidget* dialog) {
@@ -135,6 +136,8 @@ void Answer_Block_Delete(const QStringList& passwords, const QString& then, std:
             QTest::mouseClick(Control<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
         else if (then == "close")
             dialog->close();
+        else if (then == "deleteLater")
+            dialog->deleteLater();
     });
 }
 
@@ -305,6 +308,8 @@ private Q_SLOTS:
         QTest::newRow("other letter case, then Cancel") << QStringList{"secret"} << "Cancel" << false << 1;
         QTest::newRow("Cancel") << QStringList{} << "Cancel" << false << 0;
         QTest::newRow("close box") << QStringList{"Secre"} << "close" << false << 1;
+        QTest::newRow("destroyed from outside") << QStringList{} << "deleteLater" << false << 0;
+        QTest::newRow("wrong, then destroyed") << QStringList{"nope"} << "deleteLater" << false << 1;
     }
     void block_delete_asks_the_password()
     {

@@ -330,6 +330,8 @@ private Q_SLOTS:
         QTest::newRow("wrong, then Cancel") << QStringList{"nope"} << "Cancel" << false << 1;
         QTest::newRow("Cancel") << QStringList{} << "Cancel" << false << 0;
         QTest::newRow("close box") << QStringList{} << "close" << false << 0;
+        QTest::newRow("destroyed from outside") << QStringList{} << "deleteLater" << false << 0;
+        QTest::newRow("wrong, then destroyed") << QStringList{"nope"} << "deleteLater" << false << 1;
     }
 
     void log_in_password()
@@ -362,6 +364,8 @@ private Q_SLOTS:
                 Control<QPushButton>(dialog, "Cancel")->click();
             else if (way_out == "close")
                 dialog->close();
+            else if (way_out == "deleteLater")
+                dialog->deleteLater();
             else if (dialog->isVisible())
                 Control<QPushButton>(dialog, "Cancel")->click();   // nothing right was typed: leave as Cancel does
         });
