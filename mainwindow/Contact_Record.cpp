@@ -1,5 +1,7 @@
 #include "Contact_Record.h"
 
+#include <QRegularExpression>
+
 #include "Data_Access.h"
 #include "Shared_Routines.h"
 
@@ -21,4 +23,24 @@ void Update_Contact(qint64 ID, const Contact_Changes& changes)
         return;
     Open_Database().Execute("UPDATE Contacts SET " + changes.columns.join(", ") + " WHERE ID = ?",
                             changes.values + QVariantList{ID});
+}
+
+QDateTime Read_Workflow_Date(const QString& text)
+{
+    const QDateTime full = QDateTime::fromString(text, Workflow_Date_Format);
+    if (full.isValid())
+        return full;
+    static const QRegularExpression two_digit_year(
+        R"(^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d)$)");
+    const QRegularExpressionMatch parts = two_digit_year.match(text);
+    if (!parts.hasMatch())
+        return {};
+    const auto part = [&parts](int n) { return parts.captured(n).toInt(); };
+    // The century as the Windows default reads a two-digit year.
+    const int year = part(3) < 30 ? 2000 + part(3) : 1900 + part(3);
+    const QDate date(year, part(1), part(2));
+    const QTime time(part(4), part(5), part(6));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }

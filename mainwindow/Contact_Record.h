@@ -8,8 +8,15 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <QDateTime>
+
 // How the workflow start date stands in its box, and is read back from it.
 inline constexpr const char* Workflow_Date_Format = "MM/dd/yyyy HH:mm:ss";
+
+// The workflow start date typed in its box: as it is shown, or with a
+// two-digit year ("03/01/26 10:00:00"), which stands for 1930 to 2029.
+// Invalid when it is neither.
+QDateTime Read_Workflow_Date(const QString& text);
 
 // A true/false column of a record (null reads as false).
 bool Contact_Flag(const QSqlRecord& record, const char* field);

@@ -123,9 +123,8 @@ void Group_Actions::Choose_Group(const Where_Clause& Clause, const std::optional
     panes_.clause = Clause;
     if (Caption)
         panes_.caption = *Caption;
+    // An empty group leaves the shown contact in its boxes.
     panes_.shown.Setup_The_Contacts_Tree(panes_.clause);
-    if (panes_.list.List()->Row_Count() == 0)
-        Show_Nothing();
 }
 
 void Group_Actions::New_Contact()

@@ -148,9 +148,7 @@ void Shown_Contact::ListEvents_ItemClick(const QString& Key)
     reader_.Show_Event(Key);
     Q_EMIT Frame_Wanted(&reader_);
 
-    // The contact keeps its pending mark while one of its events is unread.
-    if (events_.Has_Unread_Event())
-        return;
+    // Opening one of its events is reading the contact's news.
     list_.Set_Pending_Mark(contact.toLongLong(), false);
     try {
         Open_Database().Execute("UPDATE Contacts SET Pending_Events_To_Read = 0 WHERE ID = ?",

@@ -233,11 +233,12 @@ void frmContactSystem::Build_Tab_Strip()
         TabStrip1->setTabData(index, QString::fromLatin1(tab.key));
         TabStrip1->setTabToolTip(index, tab.tip);
     }
+    // A click on the current tab polls for mail; a click on another one changes
+    // the current tab, handled once below, as a change by the keyboard is.
     connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0)
+        if (index >= 0 && index == TabStrip1->currentIndex())
             TabStrip1_Click(index + 1);
     });
-    // Keyboard changes of the tab come without a click.
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index + 1 != current_tab_)
             TabStrip1_Click(index + 1);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -15,6 +16,8 @@ public:
     explicit frmBlockDelete(QWidget* parent = nullptr);
     ~frmBlockDelete() override;
 
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
     QLineEdit* txtPassword = nullptr;
     QPushButton* OK = nullptr;
     QPushButton* Cancel = nullptr;

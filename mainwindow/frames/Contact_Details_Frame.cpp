@@ -202,6 +202,18 @@ bool Contact_Details_Frame::Read_Changes(Contact_Changes& changes) const
         parts[i].box->selectAll();
         return false;
     }
+    // The day has to be one of its month: 29 February with a leap year or none.
+    const int birth_month = b_month.toInt();
+    const int birth_day = b_day.toInt();
+    if (birth_month != 0 && birth_day != 0
+        && !QDate(b_year.toInt() != 0 ? b_year.toInt() : 2000, birth_month, birth_day).isValid()) {
+        const QString date = QString("%1/%2").arg(birth_month).arg(birth_day)
+                             + (b_year.toInt() != 0 ? "/" + QString::number(b_year.toInt()) : QString());
+        Message_Box("The birthday " + date + " does not exist: a day must exist in its month.");
+        txtB_Day->setFocus();
+        txtB_Day->selectAll();
+        return false;
+    }
     changes.Set("Stop_Timeline_Action", chkTimeline_Enabled->isChecked());
     changes.Set("Notes", txtNotes->toPlainText());
     changes.Set("Address", txtAddress->text());
@@ -226,10 +238,10 @@ bool Contact_Details_Frame::Read_Changes(Contact_Changes& changes) const
         changes.Set("Date_Product_Bought", QDateTime(bought, QTime(0, 0)));
     const QString workflow_text = txtWorkflowBeginDate->text().trimmed();
     if (!workflow_text.isEmpty()) {
-        const QDateTime workflow = QDateTime::fromString(workflow_text, Workflow_Date_Format);
+        const QDateTime workflow = Read_Workflow_Date(workflow_text);
         if (!workflow.isValid()) {
             Message_Box("The workflow start date \"" + workflow_text
-                        + "\" cannot be read. Write it as mm/dd/yyyy hh:mm:ss, for example "
+                        + "\" cannot be read. Write it as mm/dd/yyyy hh:mm:ss or mm/dd/yy hh:mm:ss, for example "
                         + Now().toString(Workflow_Date_Format) + ".");
             txtWorkflowBeginDate->setFocus();
             txtWorkflowBeginDate->selectAll();

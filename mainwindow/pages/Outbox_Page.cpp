@@ -64,7 +64,9 @@ Outbox_Page::Outbox_Page(Pending_Edits& edits, QWidget* parent)
     ToolOutbox->Add_Button("Delete", "Delete", "Delete this Email from the outbox", "DeleteCross");
     editor_layout->addWidget(ToolOutbox);
     lblOutboxFields = Named(new QLabel, "lblOutboxFields");
-    lblOutboxFields->hide();   // its caption is shown with the first entry
+    // Its caption comes with the first entry shown; a narrow window cuts it
+    // rather than growing for it.
+    lblOutboxFields->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     editor_layout->addWidget(lblOutboxFields);
 
     auto* form = new QGridLayout;
@@ -359,8 +361,7 @@ void Outbox_Page::Send_Outbox_Through_Mail_Client()
 {
     if (!edits_.Save_Pending_Edits_Outbox_First())
         return;
-    Clear_Outbox_Editor();
-    txtFrameOutboxDateSent->clear();
+    // The shown entry stays shown unless it is sent (Outbox_Entry_Gone).
     Send_All_Mapi_Messages();
 }
 

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!List_View::Is_Bold(Row_Of(w, quiet), 2));
     }
 
-    void opening_events_clears_the_pending_mark_with_the_last_unread_one()
+    void opening_an_event_clears_the_pending_mark()
     {
         Started_Window s;
         const qint64 id = Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"},
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QTreeWidgetItem* second = Control<List_View>(&w, "ListEvents")->Find_Key("evt12-:::-" + QString::number(id));
         QVERIFY(first && second && List_View::Is_Bold(first, 1) && List_View::Is_Bold(second, 3));
 
-        // One of two unread events: the reader shows it, the contact stays marked.
+        // One of two unread events: the reader shows it, and the contact's mark goes.
         Click_Row(Control<List_View>(&w, "ListEvents"), first);
         QCOMPARE(w.Current_Detail_Frame(), static_cast<QWidget*>(Control<QGroupBox>(&w, "frameEventView")));
         QVERIFY(Control<QGroupBox>(&w, "frameEventView")->isVisible());
@@ -320,14 +320,13 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(&w, "txtEventID")->text(), QString::number(older));
         QVERIFY(!List_View::Is_Bold(first, 1));
         QCOMPARE(s.Db().Scalar("SELECT EventRead FROM Eventhistory WHERE ID = ?", {older}).toInt(), 1);
-        QVERIFY(List_View::Is_Bold(Row_Of(w, id), 1));
-        QCOMPARE(Stored(s.Db(), id, "Pending_Events_To_Read").toInt(), 1);
-        QVERIFY(!Control<QComboBox>(&w, "ListEventAttachments")->isVisible());
-
-        // The last unread one clears it.
-        Click_Row(Control<List_View>(&w, "ListEvents"), second);
         QVERIFY(!List_View::Is_Bold(Row_Of(w, id), 1) && !List_View::Is_Bold(Row_Of(w, id), 2));
         QCOMPARE(Stored(s.Db(), id, "Pending_Events_To_Read").toInt(), 0);
+        QCOMPARE(Control<QLineEdit>(&w, "txtPendingEvents")->text(), QString("False"));
+        QVERIFY(!Control<QComboBox>(&w, "ListEventAttachments")->isVisible());
+        // The other event stays unread.
+        QVERIFY(List_View::Is_Bold(second, 3));
+        QCOMPARE(s.Db().Scalar("SELECT EventRead FROM Eventhistory WHERE Event_Unique_ID = '12'").toInt(), 0);
         QVERIFY(s.dialogs.messages.isEmpty());
 
         // An event gone meanwhile is said.
@@ -394,6 +393,18 @@ private Q_SLOTS:
             << "2025-07-04 00:00:00" << true;
         QTest::newRow("day first is no date") << "11/30/2026 08:05:09" << QStringList{"31", "12", "2026"}
                                               << "2026-11-30 08:05:09" << "2025-07-04 00:00:00" << true;
+        QTest::newRow("a two-digit year, as the date was shown")
+            << "03/01/26 10:00:00" << QStringList{"7", "4", "2025"} << "2026-03-01 10:00:00"
+            << "2025-07-04 00:00:00" << true;
+        QTest::newRow("a two-digit year of the last century")
+            << "12/31/95 23:59:59" << QStringList{"7", "4", "2025"} << "1995-12-31 23:59:59"
+            << "2025-07-04 00:00:00" << true;
+        QTest::newRow("29 February of a two-digit leap year")
+            << "02/29/00 08:00:00" << QStringList{"7", "4", "2025"} << "2000-02-29 08:00:00"
+            << "2025-07-04 00:00:00" << true;
+        QTest::newRow("a two-digit year's day that does not exist is refused")
+            << "02/30/26 10:00:00" << QStringList{"7", "4", "2025"} << "2026-11-30 08:05:09"
+            << "2025-07-04 00:00:00" << false;
         QTest::newRow("an unreadable workflow date is refused")
             << "30/11/26 8:05" << QStringList{"7", "4", "2025"} << "2026-11-30 08:05:09"
             << "2025-07-04 00:00:00" << false;
@@ -423,6 +434,11 @@ private Q_SLOTS:
         if (saved) {
             QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(other));
             QVERIFY(s.dialogs.messages.isEmpty());
+            // Shown again with its four-digit year.
+            Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, id));
+            const QDateTime stored = QDateTime::fromString(workflow_stored, "yyyy-MM-dd HH:mm:ss");
+            QCOMPARE(Control<QLineEdit>(&w, "txtWorkflowBeginDate")->text(),
+                     stored.toString("MM/dd/yyyy HH:mm:ss"));
         } else {
             // The edit stays on screen with its contact, still marked changed.
             QVERIFY(s.dialogs.Shown("The workflow start date"));
@@ -450,6 +466,23 @@ private Q_SLOTS:
                                            << QStringList{"3", "9", "1975"};
         QTest::newRow("a negative day") << QStringList{"3", "-9", "1980"} << "txtB_Day" << QStringList{"3", "9", "1975"};
         QTest::newRow("letters") << QStringList{"March", "9", "1980"} << "txtB_Month" << QStringList{"3", "9", "1975"};
+        QTest::newRow("30 February") << QStringList{"2", "30", "1985"} << "txtB_Day" << QStringList{"3", "9", "1975"};
+        QTest::newRow("31 April") << QStringList{"4", "31", "1990"} << "txtB_Day" << QStringList{"3", "9", "1975"};
+        QTest::newRow("31 June without a year") << QStringList{"6", "31", ""} << "txtB_Day"
+                                                << QStringList{"3", "9", "1975"};
+        QTest::newRow("29 February of a year not leap") << QStringList{"2", "29", "1985"} << "txtB_Day"
+                                                        << QStringList{"3", "9", "1975"};
+        QTest::newRow("29 February of a leap year") << QStringList{"2", "29", "1984"} << ""
+                                                    << QStringList{"2", "29", "1984"};
+        QTest::newRow("29 February of 2000") << QStringList{"2", "29", "2000"} << "" << QStringList{"2", "29", "2000"};
+        QTest::newRow("29 February of 1900") << QStringList{"2", "29", "1900"} << "txtB_Day"
+                                             << QStringList{"3", "9", "1975"};
+        QTest::newRow("29 February with year 0") << QStringList{"2", "29", "0"} << "" << QStringList{"2", "29", "0"};
+        QTest::newRow("29 February without a year") << QStringList{"2", "29", ""} << ""
+                                                    << QStringList{"2", "29", "null"};
+        QTest::newRow("31 December") << QStringList{"12", "31", "1999"} << "" << QStringList{"12", "31", "1999"};
+        QTest::newRow("a day without a month") << QStringList{"0", "31", "1985"} << ""
+                                               << QStringList{"0", "31", "1985"};
     }
 
     void birthday_boxes()
@@ -477,8 +510,15 @@ private Q_SLOTS:
             QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(other));
             return;
         }
-        QCOMPARE(s.dialogs.Texts(), QStringList({"The birthday takes a month from 1 to 12, a day from 1 to 31 and a "
-                                                 "year of four digits; 0 or an empty box leaves that part out."}));
+        QCOMPARE(s.dialogs.messages.size(), 1);
+        if (refused_box == "txtB_Day" && boxes[1].toInt() >= 1 && boxes[1].toInt() <= 31)
+            QCOMPARE(s.dialogs.Texts().first(),
+                     "The birthday " + QStringList(boxes.mid(0, boxes[2].isEmpty() ? 2 : 3)).join('/')
+                         + " does not exist: a day must exist in its month.");
+        else
+            QCOMPARE(s.dialogs.Texts(),
+                     QStringList({"The birthday takes a month from 1 to 12, a day from 1 to 31 and a "
+                                  "year of four digits; 0 or an empty box leaves that part out."}));
         // The contact stays, with the refused text selected for retyping.
         QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(id));
         auto* refused = Control<QLineEdit>(&w, refused_box.toLatin1());
@@ -570,6 +610,46 @@ private Q_SLOTS:
         w.close();
         QVERIFY(!w.isVisible());
         QVERIFY(!G::Message_Center_Running);
+    }
+
+    void an_edit_that_cannot_be_stored_is_refused_once_per_tab_click_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("by_keyboard");
+        QTest::newRow("another tab") << 2 << false;
+        QTest::newRow("the tab shown") << 1 << false;
+        QTest::newRow("another tab by the keyboard") << 4 << true;
+    }
+
+    void an_edit_that_cannot_be_stored_is_refused_once_per_tab_click()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, by_keyboard);
+        Started_Window s;
+        Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"}});
+        frmContactSystem& w = s.Start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Control<QLineEdit>(&w, "txtB_Month")->setText("March");
+        auto* strip = Control<QTabBar>(&w, "TabStrip1");
+        for (int click = 1; click <= 2; ++click) {
+            if (by_keyboard)
+                strip->setCurrentIndex(tab - 1);
+            else
+                Click_Tab_On_Screen(&w, tab);
+            QCOMPARE(s.dialogs.Texts().count("The birthday takes a month from 1 to 12, a day from 1 to 31 and a "
+                                             "year of four digits; 0 or an empty box leaves that part out."),
+                     click);
+            QCOMPARE(s.dialogs.messages.size(), click);
+            QCOMPARE(w.Current_Tab_Number(), 1);
+            QCOMPARE(strip->currentIndex(), 0);
+        }
+        // Mended, the click goes through.
+        Control<QLineEdit>(&w, "txtB_Month")->setText("3");
+        Click_Tab_On_Screen(&w, tab);
+        QCOMPARE(w.Current_Tab_Number(), tab);
+        QCOMPARE(strip->currentIndex(), tab - 1);
+        QCOMPARE(s.dialogs.messages.size(), 2);
     }
 
     void tabs_switch_the_work_areas()

@@ -126,6 +126,8 @@ void Answer_Block_Delete(const QStringList& passwords, const QString& then, std:
     When_Modal_Shown([passwords, then, meanwhile](QWidget* dialog) {
         QCOMPARE(dialog->objectName(), QString("frmBlockDelete"));
         QCOMPARE(dialog->windowTitle(), QString("Block Delete Authentication"));
+        QCOMPARE(Control<QLabel>(dialog, "Label1")->text(), QString("Block Delete"));
+        QCOMPARE(Control<QLabel>(dialog, "Label2")->text(), QString("Enter your password for verification"));
         if (meanwhile)
             meanwhile();
         for (const QString& password : passwords) {
@@ -230,6 +232,44 @@ private Q_SLOTS:
             f.w->Refresh_Contact_List();
             QCOMPARE(f.Listed(), listed);
         }
+    }
+
+    void an_empty_group_leaves_the_shown_contact_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("picker") << "picker";
+    }
+
+    void an_empty_group_leaves_the_shown_contact()
+    {
+        QFETCH(QString, how);
+        Group_Fixture f;
+        f.Add_Event(f.cid, "Email In", f.s.clock.Now());
+        f.Start();
+        // Cole is listed as new, and is new no more once shown.
+        Click_Tool_Menu(f.w, "Toolbar1", "Select", "SelectNew");
+        QCOMPARE(f.Listed(), QStringList({"Cole"}));
+        QCOMPARE(f.Shown_ID(), QString::number(f.cid));
+        QCOMPARE(f.Events()->Row_Count(), 1);
+        f.C<QLineEdit>("txtCity")->setText("Leeds");
+        if (how == "menu") {
+            Click_Tool_Menu(f.w, "Toolbar1", "Select", "SelectNew");
+        } else {
+            Pick_Row("ListProduct", "Boat");   // a product nobody has
+            Click_Tool_Menu(f.w, "Toolbar1", "Select", "SelectProduct");
+        }
+        QCOMPARE(f.s.dialogs.Texts(), QStringList({"There are no contacts for this selection"}));
+        QCOMPARE(f.Contacts()->Row_Count(), 0);
+        QCOMPARE(f.C<QLabel>("StatusBar1_Panel2")->text(), QString("0"));
+        QCOMPARE(f.Events()->Row_Count(), 0);
+        // The record fields keep the contact, its edit stored on the way.
+        QCOMPARE(f.Shown_ID(), QString::number(f.cid));
+        QCOMPARE(f.C<QLineEdit>("txtlastname")->text(), QString("Cole"));
+        QVERIFY(!f.Welcome_Shown());
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameContactDetails"));
+        QVERIFY(Frame(f.w, "frameContact_Top_Screen")->isVisibleTo(f.w));
+        QCOMPARE(f.s.Db().Scalar("SELECT City FROM Contacts WHERE ID = ?", {f.cid}).toString(), QString("Leeds"));
     }
 
     void a_picker_without_a_choice_leaves_the_group()

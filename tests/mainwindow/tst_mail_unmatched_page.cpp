@@ -15,6 +15,7 @@
 #include "Key_Toolbar.h"
 #include "List_Rows.h"
 #include "List_View.h"
+#include "Main_Window_Test_Support.h"
 #include "Mapi_Fetch.h"
 #include "Test_Maildir.h"
 #include "Test_Support.h"
@@ -269,8 +270,16 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.Shown("Error on accessing unmatched emails!"));
     }
 
+    void send_all_goes_through_the_mail_client_data()
+    {
+        QTest::addColumn<bool>("show_later");
+        QTest::newRow("the due entry shown: sent, the editor empties") << false;
+        QTest::newRow("an entry not due shown: it stays shown") << true;
+    }
+
     void send_all_goes_through_the_mail_client()
     {
+        QFETCH(bool, show_later);
         Page_Fixture f;
         QTemporaryDir dir;
         const QString script = dir.filePath("sendmail.sh");
@@ -281,20 +290,35 @@ private Q_SLOTS:
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("SENDMAIL", QFile::encodeName(script));
         const qint64 jane = f.db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
+        const qint64 kim = f.db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Kim', 'kim@example.com')");
         f.db.Insert("INSERT INTO Outbox (Out_Contact_ID, Out_Event_Type, ToEmail, ToEmailName, Subject, Message, "
                     "Date_To_Execute_Event, Date_Sent_To_Outbox) VALUES (?, 'Email Out', 'jane@example.com', 'Jane', "
                     "'Hello Jane', 'Body', ?, ?)",
                     {jane, f.clock.Now().addSecs(-60), f.clock.Now().addSecs(-120)});
+        f.db.Insert("INSERT INTO Outbox (Out_Contact_ID, Out_Event_Type, ToEmail, ToEmailName, Subject, Message, "
+                    "Date_To_Execute_Event, Date_Sent_To_Outbox) VALUES (?, 'Email Out', 'kim@example.com', 'Kim', "
+                    "'Hello Kim', 'Later', ?, ?)",
+                    {kim, f.clock.Now().addDays(2), f.clock.Now().addSecs(-100)});
         f.window.TabStrip1_Click(4);
-        QCOMPARE(Control<List_View>(&f.window, "ListOutbox")->Row_Count(), 1);
+        auto* outbox = Control<List_View>(&f.window, "ListOutbox");
+        QCOMPARE(outbox->Row_Count(), 2);
+        if (show_later)
+            Click_Row(outbox, outbox->Row_At(2));
+        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Email")->text(),
+                 QString(show_later ? "kim@example.com" : "jane@example.com"));
         QAction* send_all = Control<Key_Toolbar>(&f.window, "ToolOutboxAll")->Button("MapiSend");
         QVERIFY(send_all && send_all->isEnabled());
         send_all->trigger();
         qunsetenv("SENDMAIL");
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
-        QCOMPARE(Control<List_View>(&f.window, "ListOutbox")->Row_Count(), 0);
-        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Email")->text(), QString());
-        QCOMPARE(f.db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
+        QCOMPARE(outbox->Row_Count(), 1);
+        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Email")->text(),
+                 show_later ? QString("kim@example.com") : QString());
+        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->text(),
+                 show_later ? QString("Hello Kim") : QString());
+        QCOMPARE(Control<QTextEdit>(&f.window, "txtFrameOutbox_Message")->toPlainText(),
+                 show_later ? QString("Later") : QString());
+        QCOMPARE(f.db.Scalar("SELECT count(*) FROM Outbox").toInt(), 1);
         QCOMPARE(f.db.Scalar("SELECT EventSubject FROM Eventhistory WHERE ContactID = ?", {jane}).toString(),
                  QString("Hello Jane"));
         QFile out(script + ".out");

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QtTest>
@@ -78,6 +79,10 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Email")->text(), QString("early@example.com"));
         QCOMPARE(Control<QTextEdit>(&f.window, "txtFrameOutbox_Message")->toPlainText(), QString("Body"));
         QVERIFY(!f.Page()->Modified());
+        auto* caption = Control<QLabel>(&f.window, "lblOutboxFields");
+        QVERIFY(caption->isVisibleTo(f.Page()));
+        QCOMPARE(caption->text(), QString("Name                         Email                          Attachments   "
+                                          "      Subject                       Message"));
         // A second visit adds nothing.
         f.window.TabStrip1_Click(1);
         f.window.TabStrip1_Click(4);
