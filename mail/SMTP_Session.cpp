@@ -291,6 +291,9 @@ void SMTP_Session::dsSocket1_Receive(const QByteArray& Data)
     const QString told = QString::fromUtf8(Data.mid(3)).trimmed();
     const Awaiting step = awaiting_;
 
+    // A second greeting on the connection is not answered again.
+    if (code == 220 && Greeting_Answered)
+        return;
     // A reply that was in before its command went out answers something else.
     if (step == Awaiting::Nothing || dsSocket1.Sends_Before_Reply() < awaiting_sends_ || code < 100) {
         Fail(Outcome::Protocol_Error, "The server sent a reply nobody asked for: " + text);
@@ -324,7 +327,7 @@ void SMTP_Session::dsSocket1_Receive(const QByteArray& Data)
     case Awaiting::Helo:
         if (code >= 400)
             Fail(Outcome::Unavailable, told);
-        else if (code != 250)
+        else if (code != 250 && code != 251)
             unexpected("250");
         else
             Send_Step(Awaiting::Mail, "MAIL FROM: <" + SMTP_FromEmail + ">");
@@ -332,7 +335,7 @@ void SMTP_Session::dsSocket1_Receive(const QByteArray& Data)
     case Awaiting::Mail:
         if (code >= 400)
             Fail(Outcome::Refused, told);
-        else if (code != 250)
+        else if (code != 250 && code != 251)
             unexpected("250");
         else
             Send_Step(Awaiting::Rcpt, "RCPT TO: <" + SMTP_ToEmail + ">");

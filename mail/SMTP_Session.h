@@ -2,9 +2,10 @@
 // The SMTP client of the sending window: one message per connection, the
 // dialogue driven by the server's replies (HELO, MAIL FROM, RCPT TO, DATA,
 // the message block), QUIT once at the end of a batch. Each reply is taken
-// as the answer to the one command awaiting it, in order; a reply that does
-// not fit it (a 250 to DATA, a reply nobody asked for) ends the message as a
-// protocol error. The message counts as sent only on the 250 that answers
+// as the answer to the one command awaiting it, in order (251 answers as 250
+// does); a reply that does not fit it (a 250 to DATA, a reply nobody asked
+// for) ends the message as a protocol error. A second 220 greeting on the
+// connection is let pass unanswered. The message counts as sent only on the 250 that answers
 // the final "." of its data.
 
 #include <QByteArray>

@@ -324,7 +324,7 @@ private Q_SLOTS:
 
     // Each reply answers the command before it, in order; the message counts
     // as sent only on the 250 to its final ".". What the server heard and kept
-    // shows that nothing was taken for sent that was not.
+    // shows that nothing was taken for sent that was not, and nothing said twice.
     void misbehaving_servers_data()
     {
         QTest::addColumn<int>("mode");
@@ -341,8 +341,11 @@ private Q_SLOTS:
             << QStringList({helo, mail, rcpt, "DATA"});
         QTest::newRow("an extra reply after HELO") << int(M::Extra_Reply_After_Helo) << int(O::Protocol_Error)
             << "The server sent a reply nobody asked for: 250 one more" << 0 << QStringList({helo, mail});
-        QTest::newRow("a second greeting") << int(M::Second_Greeting) << int(O::Protocol_Error)
-            << "The server sent a reply nobody asked for: 220 peer ready again" << 0 << QStringList({helo, mail});
+        // A second greeting gets no second HELO, and 251 answers as 250 does.
+        QTest::newRow("a second greeting") << int(M::Second_Greeting) << int(O::Accepted) << "" << 1
+            << QStringList({helo, mail, rcpt, "DATA"});
+        QTest::newRow("251 to HELO, MAIL FROM and RCPT TO") << int(M::Replies_251) << int(O::Accepted) << "" << 1
+            << QStringList({helo, mail, rcpt, "DATA"});
         QTest::newRow("421 greeting") << int(M::Greeting_421) << int(O::Unavailable)
             << "4.3.2 Service not available, closing channel" << 0 << QStringList();
         QTest::newRow("421 to MAIL FROM") << int(M::Mail_421) << int(O::Unavailable)
@@ -367,7 +370,7 @@ private Q_SLOTS:
         if (!Wait_Until([&session] { return !session.Busy(); }, 120))
             session.Give_Up();
         QCOMPARE(int(session.Last_Outcome()), outcome);
-        QVERIFY(!session.Message_Accepted());
+        QCOMPARE(session.Message_Accepted(), outcome == int(SMTP_Session::Outcome::Accepted));
         QCOMPARE(dialogs.Texts(), shown.isEmpty() ? QStringList() : QStringList({shown}));
         if (!shown.isEmpty())
             QCOMPARE(dialogs.messages[0].title, QString("Error From Server"));

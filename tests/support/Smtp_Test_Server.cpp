@@ -18,6 +18,7 @@ QString Mode_Name(Smtp_Test_Server::Mode mode)
     case Mode::Data_Answered_250: return "data250";
     case Mode::Extra_Reply_After_Helo: return "extrahelo";
     case Mode::Second_Greeting: return "greeting2";
+    case Mode::Replies_251: return "reply251";
     case Mode::No_Reply_To_Dot: return "nodot";
     case Mode::Close_After_Dot: return "closedot";
     case Mode::Greeting_421: return "421greet";

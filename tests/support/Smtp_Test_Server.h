@@ -27,6 +27,7 @@ public:
         Data_Answered_250,       // 250 instead of 354 to DATA
         Extra_Reply_After_Helo,  // two replies to HELO
         Second_Greeting,         // a 220 after the reply to HELO
+        Replies_251,             // 251 to HELO, MAIL FROM and RCPT TO
         No_Reply_To_Dot,         // takes the data, never answers the final "."
         Close_After_Dot,         // takes the data, closes without a reply
         Greeting_421,            // greets with 421 and closes

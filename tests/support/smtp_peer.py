@@ -17,6 +17,7 @@ usage: smtp_peer.py MODE FOLDER
                 comes as commands);
     extrahelo:  answers HELO with one reply too many;
     greeting2:  sends a second greeting after its answer to HELO;
+    reply251:   answers HELO, MAIL FROM and RCPT TO with 251;
     nodot:      takes the data and never answers the final ".";
     closedot:   takes the data and closes the connection without a reply;
     421greet:   greets with 421 and closes;
@@ -198,8 +199,9 @@ class Misbehaving:
                     return
                 self.heard(line)
                 verb = line[:4].upper()
+                ok = b"251" if kind == "reply251" else b"250"
                 if verb in (b"HELO", b"EHLO"):
-                    reply = b"250 peer\r\n"
+                    reply = ok + b" peer\r\n"
                     if kind == "extrahelo":
                         reply += b"250 one more\r\n"
                     elif kind == "greeting2":
@@ -212,10 +214,10 @@ class Misbehaving:
                         return
                     sender = line.decode().split("<", 1)[-1].split(">", 1)[0]
                     recipients = []
-                    conn.sendall(b"250 OK\r\n")
+                    conn.sendall(ok + b" OK\r\n")
                 elif verb == b"RCPT":
                     recipients.append(line.decode().split("<", 1)[-1].split(">", 1)[0])
-                    conn.sendall(b"250 OK\r\n")
+                    conn.sendall(ok + b" OK\r\n")
                 elif verb == b"DATA":
                     if kind == "data250":
                         conn.sendall(b"250 OK\r\n")
