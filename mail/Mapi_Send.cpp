@@ -1,7 +1,5 @@
 #include "Mapi_Send.h"
 
-#include <QSqlRecord>
-
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
@@ -10,34 +8,58 @@
 
 namespace {
 
-struct Attached_File {
-    QString path, name;
+// The mail client as the send loop's transport: each message composed and
+// handed to the mail program.
+class Mail_Client_Transport final : public Outbox_Transport {
+public:
+    Outbox_Sender Sender() const override { return Outbox_Sender::Mail_Client; }
+
+    bool Send_Despite_Unfiled(const QString& Failure) override
+    {
+        // The database does not take the filing now: the due rows would fare no better.
+        Message_Box(Failure, vbOKOnly);
+        return false;
+    }
+
+    bool Begin(int Count) override
+    {
+        // Said before the mail store is looked for: with nothing to send it does not matter.
+        if (Count == 0) {
+            Message_Box("There is nothing to send: the outbox holds no e-mail that is due.", vbOKOnly);
+            return false;
+        }
+        if (MAPISession1().SessionID() == 0)
+            Mapi_Sign_On();
+        return true;
+    }
+
+    Result Send(const Outbox_Message& Message) override
+    {
+        MAPIMessages& messages = MAPIMessages1();
+        messages.Compose();
+        messages.RecipAddress = Message.To_Address;
+        messages.RecipDisplayName = Message.To_Name;
+        messages.ComposeSubject = Message.Subject;
+        messages.ComposeNoteText = Message.Text;
+        for (const Outgoing_Mail::File& file : Message.Files)
+            messages.Add_Attachment(file.Path, file.Name);
+        messages.Send();
+        return Result::Sent;
+    }
+
+    // Every event of one run carries the moment the run began; no sender.
+    Sent_Filing Filing(const QSqlRecord&, const QDateTime& Bound) const override
+    {
+        return Sent_Filing{Bound, QString(""), true};
+    }
+
+    void End(bool) override {}
+
+    void Failed(const std::exception& Error) override
+    {
+        Message_Box("Error on Send All Messages: " + Error_Description(Error), vbOKOnly);
+    }
 };
-
-QList<Attached_File> Outbox_Files(qint64 outbox_id)
-{
-    QList<Attached_File> files;
-    for (const QSqlRecord& file :
-         Open_Database().Select("SELECT Attachment_Path, Attachment_Name FROM Outbox_Attachments "
-                                "WHERE Outbox_ID = ? ORDER BY ID",
-                                {outbox_id}))
-        files << Attached_File{Db_Text(file, "Attachment_Path"), Db_Text(file, "Attachment_Name")};
-    return files;
-}
-
-void Send_One(const QString& to, const QString& to_name, const QString& subject, const QString& text,
-              const QList<Attached_File>& files)
-{
-    MAPIMessages& messages = MAPIMessages1();
-    messages.Compose();
-    messages.RecipAddress = to;
-    messages.RecipDisplayName = to_name;
-    messages.ComposeSubject = subject;
-    messages.ComposeNoteText = text;
-    for (const Attached_File& file : files)
-        messages.Add_Attachment(file.path, file.name);
-    messages.Send();
-}
 
 } // namespace
 
@@ -54,45 +76,6 @@ void Send_All_Mapi_Messages()
                     vbOKOnly);
         return;
     }
-    Outbox_Sending_Guard guard(Outbox_Sender::Mail_Client);
-    const QDateTime bound = Now();
-    int sent = 0;
-    try {
-        QString failure;
-        if (!File_Unfiled_Outbox_Rows(&failure)) {
-            // The database does not take the filing now: the due rows would fare no better.
-            Message_Box(failure, vbOKOnly);
-            return;
-        }
-        const QList<qint64> due = Due_Outbox_Emails(bound);
-        // Said before the mail store is looked for: with nothing to send it does not matter.
-        if (due.isEmpty()) {
-            Message_Box("There is nothing to send: the outbox holds no e-mail that is due.", vbOKOnly);
-            return;
-        }
-        if (MAPISession1().SessionID() == 0)
-            Mapi_Sign_On();
-        for (const qint64 id : due) {
-            const QSqlRecord row = Outbox_Row_Now(id);
-            if (row.isEmpty())
-                continue;
-            const QString to = Db_Text(row, "ToEmail");
-            const QString subject = Db_Text(row, "Subject");
-            const QString text = Db_Text(row, "Message");
-            const QList<Attached_File> files = Outbox_Files(id);
-            Send_One(to, Db_Text(row, "ToEmailName"), subject, text, files);
-            ++sent;
-            // Filed and out of the outbox at once, so no later failure sends it again.
-            const bool filed = File_Sent_Outbox_Row(row, Sent_Filing{bound, QString(""), true});
-            // The copy is not filed; the files are still where they were.
-            const QString cc = Cc_Copy_Address(to);
-            if (!cc.isEmpty())
-                Send_One(cc, QString(), subject, text, files);
-            if (!filed)
-                break;   // the next rows would fare no better
-        }
-    } catch (const std::exception& e) {
-        Message_Box("Error on Send All Messages: " + Error_Description(e), vbOKOnly);
-    }
-    Count_Sent_Messages(sent);
+    Mail_Client_Transport transport;
+    Outbox_Send_Loop(transport).Run();
 }

@@ -1,13 +1,17 @@
 #include "Outbox_Sending.h"
 
+#include <QCryptographicHash>
 #include <QMap>
+#include <QRegularExpression>
 
+#include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Event_History.h"
 #include "GlobalVariables.h"
 #include "Main_Window_Lists.h"
 #include "Outbox_List_Rows.h"
+#include "Outbox_Posting.h"
 #include "Process_State.h"
 #include "Settings.h"
 #include "Shared_Routines.h"
@@ -108,6 +112,68 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     return true;
 }
 
+// The Message-ID of an outbox row (or of its copy to Copy_To): made from what
+// names the row for good, so that every try of it carries the same one and a
+// receiver can drop a second copy.
+QString Row_Message_ID(const QSqlRecord& row, const QString& copy_to)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& part : {row.value("ID").toString(), row.value("Date_Sent_To_Outbox").toString(),
+                                Db_Text(row, "FromEmail"), Db_Text(row, "ToEmail"), copy_to})
+        hash.addData((part + '\n').toUtf8());
+    const QString from = Db_Text(row, "FromEmail").trimmed();
+    const int at = from.lastIndexOf('@');
+    QString domain = at < 0 ? QString() : from.mid(at + 1);
+    static const QRegularExpression atom("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$");
+    if (!atom.match(domain).hasMatch() || domain.startsWith('.') || domain.endsWith('.') || domain.contains(".."))
+        domain = "brackenlead.invalid";
+    return QString::fromLatin1(hash.result().toHex().left(32)) + "." + row.value("ID").toString() + "@" + domain;
+}
+
+QList<Outgoing_Mail::File> Outbox_Files(qint64 outbox_id)
+{
+    QList<Outgoing_Mail::File> files;
+    for (const QSqlRecord& file :
+         Open_Database().Select("SELECT Attachment_Path, Attachment_Name FROM Outbox_Attachments "
+                                "WHERE Outbox_ID = ? ORDER BY ID",
+                                {outbox_id}))
+        files << Outgoing_Mail::File{Db_Text(file, "Attachment_Path"), Db_Text(file, "Attachment_Name")};
+    return files;
+}
+
+Outbox_Message Message_Of(const QSqlRecord& row)
+{
+    Outbox_Message message;
+    message.Row = row;
+    message.From_Address = Db_Text(row, "FromEmail");
+    message.From_Name = Db_Text(row, "FromEmailName");
+    message.To_Address = Db_Text(row, "ToEmail");
+    message.To_Name = Db_Text(row, "ToEmailName");
+    message.Subject = Db_Text(row, "Subject");
+    message.Text = Db_Text(row, "Message");
+    message.Files = Outbox_Files(row.value("ID").toLongLong());
+    message.Message_ID = Row_Message_ID(row, QString());
+    return message;
+}
+
+Outbox_Message Copy_Of(const Outbox_Message& message, const QString& cc)
+{
+    Outbox_Message copy = message;
+    copy.Copy = true;
+    copy.To_Address = cc;
+    copy.To_Name.clear();
+    copy.Message_ID = Row_Message_ID(message.Row, cc);
+    return copy;
+}
+
+// A copy that did not go waits in the outbox as an e-mail of its own:
+// "Email Out", so that the senders take it next time.
+void Queue_Copy(const Outbox_Message& copy)
+{
+    Send_To_Outbox(0, copy.To_Address, copy.To_Name, copy.Subject, copy.Text, Db_Text(copy.Row, "FromEmail"),
+                   Db_Text(copy.Row, "FromEmailName"), QString(), 0, "Email Out", Now(), 0);
+}
+
 } // namespace
 
 bool Is_Outbox_Email_Type(const QString& Event_Type)
@@ -189,4 +255,98 @@ void Count_Sent_Messages(int Sent)
 {
     if (Sent > 0)
         Add_Stats("Messages Sent", Sent);
+}
+
+Outbox_Send_Loop::Outbox_Send_Loop(Outbox_Transport& Transport)
+    : transport_(Transport)
+{
+}
+
+Outbox_Transport::Result Outbox_Send_Loop::Send_In_Hand(const Outbox_Message& Message)
+{
+    in_hand_ = Message;
+    has_in_hand_ = true;
+    concluded_ = false;
+    const Outbox_Transport::Result result = transport_.Send(Message);
+    Conclude_In_Hand(result);
+    has_in_hand_ = false;
+    return result;
+}
+
+void Outbox_Send_Loop::Conclude_In_Hand(Outbox_Transport::Result Result)
+{
+    if (concluded_ || !has_in_hand_)
+        return;
+    concluded_ = true;
+    const bool sent = Result == Outbox_Transport::Result::Sent;
+    if (!in_hand_.Copy && sent) {
+        ++sent_;
+        // Filed and out of the outbox at once, so no later failure sends it again.
+        filed_ = File_Sent_Outbox_Row(in_hand_.Row, transport_.Filing(in_hand_.Row, bound_));
+    } else if (in_hand_.Copy && !sent) {
+        transport_.Copy_Not_Sent(in_hand_);
+        Queue_Copy(in_hand_);
+    }
+}
+
+int Outbox_Send_Loop::Run()
+{
+    using Result = Outbox_Transport::Result;
+    Outbox_Sending_Guard guard(transport_.Sender());
+    bound_ = Now();
+    sent_ = 0;
+    bool counted = false;
+    try {
+        QString failure;
+        if (!File_Unfiled_Outbox_Rows(&failure) && !transport_.Send_Despite_Unfiled(failure))
+            return 0;
+        const QList<qint64> due = transport_.Rows_To_Send(Due_Outbox_Emails(bound_));
+        if (!transport_.Begin(int(due.size())))
+            return 0;
+        bool whole = true;
+        for (const qint64 id : due) {
+            if (transport_.Stopping()) {
+                whole = false;
+                break;
+            }
+            const QSqlRecord row = Outbox_Row_Now(id);
+            if (row.isEmpty())
+                continue;
+            Outbox_Message message = Message_Of(row);
+            transport_.Prepare(message);
+            const Result result = Send_In_Hand(message);
+            if (result == Result::Stop) {
+                whole = false;
+                break;
+            }
+            const QString cc = result == Result::Sent ? Cc_Copy_Address(Db_Text(row, "ToEmail")) : QString();
+            if (!cc.isEmpty()) {
+                Outbox_Message copy = Copy_Of(message, cc);
+                transport_.Prepare(copy);
+                // When the program ends meanwhile the copy waits in the outbox.
+                if (transport_.Stopping()) {
+                    Queue_Copy(copy);
+                } else {
+                    Send_In_Hand(copy);
+                }
+            }
+            transport_.Row_Done(result == Result::Sent);
+            // The database takes no filing now: the next rows would fare no better.
+            if (result == Result::Sent && !filed_)
+                break;
+            if (transport_.Stopping()) {
+                whole = false;
+                break;
+            }
+        }
+        Count_Sent_Messages(sent_);
+        counted = true;
+        transport_.End(whole);
+    } catch (const std::exception& e) {
+        has_in_hand_ = false;
+        if (!counted)
+            Count_Sent_Messages(sent_);
+        transport_.Failed(e);
+    }
+    return sent_;
 }

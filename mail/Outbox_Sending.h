@@ -9,8 +9,10 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <exception>
 
 #include "GlobalVariables.h"
+#include "Mail_Compose.h"
 
 // The outbox rows the senders take: "Email Out" and "Sent Quote".
 bool Is_Outbox_Email_Type(const QString& Event_Type);
@@ -70,6 +72,86 @@ bool File_Unfiled_Outbox_Rows(QString* Failure = nullptr);
 
 // Adds the rows a run sent to the day's "Messages Sent" counter (none: no change).
 void Count_Sent_Messages(int Sent);
+
+// One e-mail of the outbox as the loop hands it to a transport: a row, or
+// the copy of a row to the Cc address.
+struct Outbox_Message {
+    QSqlRecord Row;          // the outbox row, as it stood right before it went
+    bool Copy = false;       // the copy to the Cc address
+    QString From_Address, From_Name;
+    QString To_Address, To_Name;
+    QString Subject, Text;
+    QList<Outgoing_Mail::File> Files;
+    QString Message_ID;      // without angle brackets; the same at every try
+};
+
+// What each sender supplies to the send loop: its way of sending one
+// message, and what it shows and decides around the loop's steps.
+class Outbox_Transport {
+public:
+    // How one message fared.
+    enum class Result {
+        Sent,       // the transport took it
+        Not_Sent,   // it stays in the outbox; the other rows still go
+        Stop,       // it stays, and the batch ends here
+    };
+    virtual ~Outbox_Transport() = default;
+
+    virtual Outbox_Sender Sender() const = 0;
+    // Rows sent before could not all be filed (Failure says why): true to
+    // send the due rows all the same.
+    virtual bool Send_Despite_Unfiled(const QString& Failure) = 0;
+    // Which of the due rows go now (a transport may let some rest).
+    virtual QList<qint64> Rows_To_Send(const QList<qint64>& Due) { return Due; }
+    // Before the first row, with the number to be sent; false ends the batch.
+    virtual bool Begin(int Count) = 0;
+    // True when the batch is to end before the next message.
+    virtual bool Stopping() const { return false; }
+    // The transport's own form of a message (sender, the copy's name and subject).
+    virtual void Prepare(Outbox_Message& /*Message*/) const {}
+    virtual Result Send(const Outbox_Message& Message) = 0;
+    // How a sent row is filed; Bound is the moment the batch began.
+    virtual Sent_Filing Filing(const QSqlRecord& Row, const QDateTime& Bound) const = 0;
+    // A copy that did not go, just before it is put back into the outbox.
+    virtual void Copy_Not_Sent(const Outbox_Message& /*Copy*/) {}
+    // A row (and its copy) is done with, sent or not.
+    virtual void Row_Done(bool /*Sent*/) {}
+    // After the rows; Whole is false when the batch ended early.
+    virtual void End(bool Whole) = 0;
+    // A failure of the program's own (database, files) ended the batch.
+    virtual void Failed(const std::exception& Error) = 0;
+};
+
+// The one outbox send loop: holds the outbox for the transport's sender,
+// files the rows sent before and not filed, sends the due rows one by one,
+// each read again right before it goes, with its files and its copy to the
+// Cc address; files each sent row at once and counts them. A copy that does
+// not go waits in the outbox as a row of its own, under its own Message-ID.
+class Outbox_Send_Loop {
+public:
+    explicit Outbox_Send_Loop(Outbox_Transport& Transport);
+    Outbox_Send_Loop(const Outbox_Send_Loop&) = delete;
+    Outbox_Send_Loop& operator=(const Outbox_Send_Loop&) = delete;
+
+    // One batch; the number of rows sent.
+    int Run();
+    // The message in hand ended while the loop still waits on its transport
+    // (the program is ending): deals with it now, once. A sent row is
+    // filed; a copy that did not go goes back into the outbox.
+    void Conclude_In_Hand(Outbox_Transport::Result Result);
+    int Sent() const { return sent_; }
+
+private:
+    Outbox_Transport::Result Send_In_Hand(const Outbox_Message& Message);
+
+    Outbox_Transport& transport_;
+    QDateTime bound_;
+    int sent_ = 0;
+    Outbox_Message in_hand_;
+    bool has_in_hand_ = false;
+    bool concluded_ = true;
+    bool filed_ = true;      // the last row sent was filed
+};
 
 // What a sender remembers of outbox rows by their IDs: it names rows of one
 // database, and another database starts afresh.

@@ -1,9 +1,7 @@
 #include "SMTP_Sender.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include "Clock.h"
@@ -11,7 +9,6 @@
 #include "Dialogs.h"
 #include "Engine_Hooks.h"
 #include "GlobalVariables.h"
-#include "Outbox_Posting.h"
 #include "Outbox_Sending.h"
 #include "Process_State.h"
 #include "Settings.h"
@@ -48,24 +45,6 @@ struct Smtp_Sender_State {
 Smtp_Sender_State& State()
 {
     return Owned_State<Smtp_Sender_State>();
-}
-
-// The Message-ID of an outbox row (or of its copy to Copy_To): made from what
-// names the row for good, so that every try of it carries the same one and a
-// receiver can drop a second copy.
-QString Row_Message_ID(const QSqlRecord& row, const QString& copy_to)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& part : {row.value("ID").toString(), row.value("Date_Sent_To_Outbox").toString(),
-                                Db_Text(row, "FromEmail"), Db_Text(row, "ToEmail"), copy_to})
-        hash.addData((part + '\n').toUtf8());
-    const QString from = Db_Text(row, "FromEmail").trimmed();
-    const int at = from.lastIndexOf('@');
-    QString domain = at < 0 ? QString() : from.mid(at + 1);
-    static const QRegularExpression atom("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$");
-    if (!atom.match(domain).hasMatch() || domain.startsWith('.') || domain.endsWith('.') || domain.contains(".."))
-        domain = "brackenlead.invalid";
-    return QString::fromLatin1(hash.result().toHex().left(32)) + "." + row.value("ID").toString() + "@" + domain;
 }
 
 } // namespace
@@ -186,45 +165,16 @@ bool SMTP_Sender::Settings_Ready()
     return true;
 }
 
-// Sends the message in hand and waits for its end; false when the server
-// did not take it in time (the connection is then given up).
-bool SMTP_Sender::Send_And_Wait(const QString& to, const QString& to_name, const QString& subject)
+// Sends the message and waits for its end; false when the server did not
+// take it in time (the connection is then given up).
+bool SMTP_Sender::Send_And_Wait(const Outbox_Message& message)
 {
-    concluded_ = false;
-    Session.Send_SMTP_Mail(Db_Text(row_, "FromEmail"), Db_Text(row_, "FromEmailName"), to, to_name,
-                           subject, Db_Text(row_, "Message"),
-                           Row_Message_ID(row_, in_hand_ == In_Hand::Cc_Copy ? to : QString()));
+    Session.Send_SMTP_Mail(message.From_Address, message.From_Name, message.To_Address, message.To_Name,
+                           message.Subject, message.Text, message.Message_ID);
     const bool ended = Wait_Until([this] { return !Session.Busy(); }, Accept_Timeout_Seconds);
     if (!ended)
         Session.Give_Up();
     return ended;
-}
-
-// Deals with a message that has ended: a row the server took is filed, a
-// copy it did not take goes back into the outbox. Runs once per message,
-// whether the batch or the exit path gets there first.
-void SMTP_Sender::Conclude_In_Hand()
-{
-    if (concluded_ || Session.Busy())
-        return;
-    concluded_ = true;
-    const bool accepted = Session.Message_Accepted();
-    if (in_hand_ == In_Hand::Row && accepted) {
-        // The event carries the sending time and the row's sender; no files go.
-        File_Sent_Outbox_Row(row_, Sent_Filing{Now(), Db_Text(row_, "FromEmail"), false});
-        ++sent_;
-    } else if (in_hand_ == In_Hand::Cc_Copy && !accepted) {
-        Message_Box("Send SMTP CC E-mail failed. Connection Timed Out! Adding CC to Outbox");
-        Queue_Cc_Copy(row_, cc_);
-    }
-}
-
-void SMTP_Sender::Queue_Cc_Copy(const QSqlRecord& row, const QString& cc)
-{
-    // "Email Out", so that the senders take the copy next time.
-    Send_To_Outbox(0, cc, cc, "Cc:" + Db_Text(row, "Subject"), Db_Text(row, "Message"),
-                   Db_Text(row, "FromEmail"), Db_Text(row, "FromEmailName"), QString(), 0, "Email Out",
-                   Now(), 0);
 }
 
 void SMTP_Sender::Finish_Message_In_Hand()
@@ -233,7 +183,8 @@ void SMTP_Sender::Finish_Message_In_Hand()
     // does not hold up the exit, and the row stays for the next run.
     if (Session.Busy() && !Wait_Until([this] { return !Session.Busy(); }, Exit_Grace_Seconds))
         Session.Give_Up();
-    Conclude_In_Hand();
+    if (loop_)
+        loop_->Conclude_In_Hand(Session.Message_Accepted() ? Result::Sent : Result::Not_Sent);
 }
 
 // A row whose data went out but whose final reply never came: it rests and
@@ -256,6 +207,129 @@ void SMTP_Sender::Hold_Unconfirmed(qint64 id, const QString& to)
                     "and is not sent again until the program starts again.");
 }
 
+bool SMTP_Sender::Send_Despite_Unfiled(const QString&)
+{
+    // Each was reported when it failed; one that still cannot be filed
+    // waits for the next batch and holds back neither the others nor the sending.
+    return true;
+}
+
+QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
+{
+    const QDateTime now = Now();
+    QHash<qint64, QDateTime>& refused = State().refused_until.Of_Current_Database();
+    const QHash<qint64, int>& unconfirmed = State().unconfirmed.Of_Current_Database();
+    QList<qint64> rows;
+    for (const qint64 id : Due) {
+        if (refused.contains(id) && now < refused.value(id))
+            continue;
+        if (unconfirmed.value(id) >= Unconfirmed_Tries)
+            continue;   // held: it may have arrived
+        refused.remove(id);
+        rows << id;
+    }
+    return rows;
+}
+
+bool SMTP_Sender::Begin(int Count)
+{
+    Message_Counter = 1;
+    Set_Panel(1, "Total # of Messages: " + QString::number(Count));
+    Set_Progress_Visible(true);
+    if (Count == 0)
+        Set_Panel(1, "No Messages to be sent");
+    return true;
+}
+
+void SMTP_Sender::Prepare(Outbox_Message& Message) const
+{
+    if (Message.Copy) {
+        Message.To_Name = Message.To_Address;
+        Message.Subject = "Cc:" + Message.Subject;
+    }
+}
+
+SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
+{
+    if (!Message.Copy)
+        Set_Panel(2, "Sending Message #: " + QString::number(Message_Counter));
+    const bool ended = Send_And_Wait(Message);
+    const SMTP_Session::Outcome outcome = Session.Last_Outcome();
+    const qint64 id = Message.Row.value("ID").toLongLong();
+    if (outcome == SMTP_Session::Outcome::Accepted) {
+        if (!Message.Copy) {
+            any_accepted_ = true;
+            State().unconfirmed.Of_Current_Database().remove(id);
+        }
+        return Result::Sent;
+    }
+    // A copy that did not go is put back into the outbox by the loop.
+    if (Message.Copy)
+        return Result::Not_Sent;
+    // Exit stops the batch here, between two messages.
+    if (!Running())
+        return Result::Stop;
+    if (outcome == SMTP_Session::Outcome::Refused) {
+        // The row stays and rests; the others still go.
+        State().refused_until.Of_Current_Database().insert(id, Now().addSecs(Accept_Timeout_Seconds));
+        return Result::Not_Sent;
+    }
+    if (outcome == SMTP_Session::Outcome::Unconfirmed) {
+        Hold_Unconfirmed(id, Message.To_Address);
+    } else if (!ended) {
+        Message_Box("Send SMTP E-mail failed. Connection Timed Out!");
+        return Result::Stop;
+    } else if (outcome == SMTP_Session::Outcome::Closed) {
+        Message_Box("Send SMTP E-mail failed. The server closed the connection.");
+    }
+    // No connection ("Problem with Connection" has been shown), a server that
+    // is not taking mail or broke the dialogue (its message has been shown,
+    // once for the batch), or a message left unconfirmed: the server rests
+    // before the next try.
+    retry_after_ = Now().addSecs(Accept_Timeout_Seconds);
+    return Result::Stop;
+}
+
+// The event carries the sending time and the row's sender; no files go.
+Sent_Filing SMTP_Sender::Filing(const QSqlRecord& Row, const QDateTime&) const
+{
+    return Sent_Filing{Now(), Db_Text(Row, "FromEmail"), false};
+}
+
+void SMTP_Sender::Copy_Not_Sent(const Outbox_Message&)
+{
+    Message_Box("Send SMTP CC E-mail failed. Connection Timed Out! Adding CC to Outbox");
+}
+
+void SMTP_Sender::Row_Done(bool Sent)
+{
+    if (Sent)
+        Progress_Update();
+    ++Message_Counter;
+}
+
+void SMTP_Sender::End(bool Whole)
+{
+    if (Whole && any_accepted_)
+        Session.Send_Command("QUIT");
+    if (!Whole) {
+        Session.Socket_Disconnect();
+        Restore_Mouse_Pointer();
+        return;
+    }
+    Set_Progress_Visible(false);
+    Set_Panel(2, "All Messages Sent");
+    Set_Panel(1, "Brackenlead is done");
+    Pause_While_Running(3);
+}
+
+void SMTP_Sender::Failed(const std::exception& Error)
+{
+    Message_Box("Error on Send All Messages: " + Error_Description(Error));
+    GlobalVariables::Message_Center_Running = false;
+    Unload();
+}
+
 void SMTP_Sender::Send_All_Messages()
 {
     // One sender at a time works through the outbox.
@@ -264,120 +338,12 @@ void SMTP_Sender::Send_All_Messages()
     sent_ = 0;
     if (!Settings_Ready())
         return;
-    Outbox_Sending_Guard guard(Outbox_Sender::Smtp);
     batch_running_ = true;
-    bool ended_early = false;
-    bool any_accepted = false;
-    const auto stopping = [this] { return !Running(); };
-    try {
-        // Each was reported when it failed; one that still cannot be filed
-        // waits for the next batch and holds back neither the others nor the sending.
-        File_Unfiled_Outbox_Rows();
-        Message_Counter = 1;
-        const QDateTime now = Now();
-        QHash<qint64, QDateTime>& refused = State().refused_until.Of_Current_Database();
-        QList<qint64> due;
-        const QHash<qint64, int>& unconfirmed = State().unconfirmed.Of_Current_Database();
-        for (const qint64 id : Due_Outbox_Emails(now)) {
-            if (refused.contains(id) && now < refused.value(id))
-                continue;
-            if (unconfirmed.value(id) >= Unconfirmed_Tries)
-                continue;   // held: it may have arrived
-            refused.remove(id);
-            due << id;
-        }
-        Set_Panel(1, "Total # of Messages: " + QString::number(due.size()));
-        Set_Progress_Visible(true);
-        if (due.isEmpty())
-            Set_Panel(1, "No Messages to be sent");
-
-        for (const qint64 id : due) {
-            // Exit stops the batch here, between two messages.
-            if (stopping()) {
-                ended_early = true;
-                break;
-            }
-            const QSqlRecord row = Outbox_Row_Now(id);
-            if (row.isEmpty())
-                continue;
-            Set_Panel(2, "Sending Message #: " + QString::number(Message_Counter));
-            row_ = row;
-            in_hand_ = In_Hand::Row;
-            const bool ended = Send_And_Wait(Db_Text(row, "ToEmail"), Db_Text(row, "ToEmailName"),
-                                             Db_Text(row, "Subject"));
-            const SMTP_Session::Outcome outcome = Session.Last_Outcome();
-            Conclude_In_Hand();
-
-            if (outcome == SMTP_Session::Outcome::Accepted) {
-                any_accepted = true;
-                State().unconfirmed.Of_Current_Database().remove(id);
-                const QString cc = Cc_Copy_Address(Db_Text(row, "ToEmail"));
-                if (!cc.isEmpty()) {
-                    in_hand_ = In_Hand::Cc_Copy;
-                    cc_ = cc;
-                    // When the program ends meanwhile the copy waits in the outbox.
-                    if (stopping()) {
-                        Queue_Cc_Copy(row, cc);
-                    } else {
-                        Send_And_Wait(cc, cc, "Cc:" + Db_Text(row, "Subject"));
-                        Conclude_In_Hand();
-                    }
-                }
-                in_hand_ = In_Hand::None;
-                Progress_Update();
-                ++Message_Counter;
-                if (stopping()) {
-                    ended_early = true;
-                    break;
-                }
-                continue;
-            }
-            if (stopping()) {
-                ended_early = true;
-                break;
-            }
-            if (outcome == SMTP_Session::Outcome::Refused) {
-                // The row stays and rests; the others still go.
-                refused.insert(id, Now().addSecs(Accept_Timeout_Seconds));
-                ++Message_Counter;
-                continue;
-            }
-            ended_early = true;
-            if (outcome == SMTP_Session::Outcome::Unconfirmed) {
-                Hold_Unconfirmed(id, Db_Text(row, "ToEmail"));
-            } else if (!ended) {
-                Message_Box("Send SMTP E-mail failed. Connection Timed Out!");
-                break;
-            } else if (outcome == SMTP_Session::Outcome::Closed) {
-                Message_Box("Send SMTP E-mail failed. The server closed the connection.");
-            }
-            // No connection ("Problem with Connection" has been shown), a
-            // server that is not taking mail or broke the dialogue (its
-            // message has been shown, once for the batch), or a message left
-            // unconfirmed: the server rests before the next try.
-            retry_after_ = Now().addSecs(Accept_Timeout_Seconds);
-            break;
-        }
-        in_hand_ = In_Hand::None;
-
-        if (!ended_early && any_accepted)
-            Session.Send_Command("QUIT");
-        if (ended_early) {
-            Session.Socket_Disconnect();
-            Restore_Mouse_Pointer();
-        }
-        Count_Sent_Messages(sent_);
-        if (!ended_early) {
-            Set_Progress_Visible(false);
-            Set_Panel(2, "All Messages Sent");
-            Set_Panel(1, "Brackenlead is done");
-            Pause_While_Running(3);
-        }
-    } catch (const std::exception& e) {
-        Message_Box("Error on Send All Messages: " + Error_Description(e));
-        GlobalVariables::Message_Center_Running = false;
-        Unload();
-    }
+    any_accepted_ = false;
+    Outbox_Send_Loop loop(*this);
+    loop_ = &loop;
+    sent_ = loop.Run();
+    loop_ = nullptr;
     batch_running_ = false;
 }
 

@@ -13,12 +13,13 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include "Outbox_Sending.h"
 #include "SMTP_Session.h"
 
 // The shipped sender address the settings start with: not a real sender.
 inline constexpr const char* Placeholder_Default_Email_Address = "yourname@yourcompany.com";
 
-class SMTP_Sender : public QObject {
+class SMTP_Sender : public QObject, private Outbox_Transport {
     Q_OBJECT
 
 public:
@@ -62,8 +63,6 @@ Q_SIGNALS:
     void Cycle_Ended();
 
 private:
-    enum class In_Hand { None, Row, Cc_Copy };
-
     void Main_Control();
     void Pause_While_Running(double seconds);
     bool Running() const;
@@ -71,26 +70,35 @@ private:
     void Set_Panel(int panel, const QString& text);
     void Set_Progress_Visible(bool visible);
     bool Settings_Ready();
-    bool Send_And_Wait(const QString& to, const QString& to_name, const QString& subject);
-    void Conclude_In_Hand();
-    void Queue_Cc_Copy(const QSqlRecord& row, const QString& cc);
+    bool Send_And_Wait(const Outbox_Message& message);
     void Hold_Unconfirmed(qint64 id, const QString& to);
+
+    // The sending loop's transport: the SMTP session.
+    Outbox_Sender Sender() const override { return Outbox_Sender::Smtp; }
+    bool Send_Despite_Unfiled(const QString& Failure) override;
+    QList<qint64> Rows_To_Send(const QList<qint64>& Due) override;
+    bool Begin(int Count) override;
+    bool Stopping() const override { return !Running(); }
+    void Prepare(Outbox_Message& Message) const override;
+    Result Send(const Outbox_Message& Message) override;
+    Sent_Filing Filing(const QSqlRecord& Row, const QDateTime& Bound) const override;
+    void Copy_Not_Sent(const Outbox_Message& Copy) override;
+    void Row_Done(bool Sent) override;
+    void End(bool Whole) override;
+    void Failed(const std::exception& Error) override;
 
     int Message_Counter = 0;
     int sent_ = 0;
     bool batch_running_ = false;
     bool unloaded_ = false;
+    bool any_accepted_ = false;  // the batch has a connection to say QUIT on
     QDateTime retry_after_;    // no batch before this moment (server unreachable)
+    Outbox_Send_Loop* loop_ = nullptr;   // the batch running
 
     bool showing_ = false;
     QString panels_[2];
     int progress_ = 0;
     bool progress_visible_ = false;
-
-    QSqlRecord row_;           // the outbox row of the message in hand
-    In_Hand in_hand_ = In_Hand::None;
-    QString cc_;               // where the copy in hand goes
-    bool concluded_ = true;    // the message in hand has been dealt with
 };
 
 // The sender whose cycle runs, or nullptr.
