@@ -1,5 +1,7 @@
 #include "Mapi_Send.h"
 
+#include <new>
+
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
@@ -7,6 +9,23 @@
 #include "Outbox_Sending.h"
 
 namespace {
+
+// The error number the message names: the mail client's own failure
+// (32002, after which the session is opened afresh), the database's, a file's.
+constexpr int Mail_Client_Failure = 32002;
+
+qint64 Error_Number(const std::exception& error)
+{
+    if (dynamic_cast<const MAPI_Error*>(&error))
+        return Mail_Client_Failure;
+    if (dynamic_cast<const Database_Error*>(&error))
+        return -2147467259;   // the provider's unspecified failure
+    if (dynamic_cast<const File_Error*>(&error))
+        return 75;            // path or file access error
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return 7;             // out of memory
+    return 5;                 // invalid procedure call
+}
 
 // The mail client as the send loop's transport: each message composed and
 // handed to the mail program.
@@ -57,7 +76,17 @@ public:
 
     void Failed(const std::exception& Error) override
     {
-        Message_Box("Error on Send All Messages: " + Error_Description(Error), vbOKOnly);
+        const qint64 number = Error_Number(Error);
+        Message_Box("Error on Send All Messages: " + Error_Description(Error) + " ERROR: " + QString::number(number),
+                    vbOKOnly);
+        if (number != Mail_Client_Failure)
+            return;
+        MAPISession1().SignOff();
+        try {
+            Mapi_Sign_On();
+        } catch (const MAPI_Error&) {
+            // Said already; the next run signs on again.
+        }
     }
 };
 

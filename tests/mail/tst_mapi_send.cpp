@@ -90,6 +90,8 @@ private Q_SLOTS:
     void nothing_due_sends_nothing_and_counts_nothing_data();
     void nothing_due_sends_nothing_and_counts_nothing();
     void not_during_an_smtp_batch();
+    void a_failure_of_the_run_names_its_error_number_data();
+    void a_failure_of_the_run_names_its_error_number();
 
 private:
     std::unique_ptr<Smtp_Test_Server> server_;
@@ -350,6 +352,38 @@ void tst_mapi_send::not_during_an_smtp_batch()
     QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
     QVERIFY(taken);
     QVERIFY(Outbox_Sending() == Outbox_Sender::None);
+}
+
+void tst_mapi_send::a_failure_of_the_run_names_its_error_number_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("no mail store") << "store" << "Error on Send All Messages: There is no mail store at "
+                                   << " ERROR: 32002";
+    QTest::newRow("database") << "database" << "Error on Send All Messages: " << " ERROR: -2147467259";
+}
+
+void tst_mapi_send::a_failure_of_the_run_names_its_error_number()
+{
+    QFETCH(QString, broken);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    QTemporaryDir elsewhere;
+    Add_Outbox(db, 0, "Email Out", "jane@example.com", "Due", clock.Now().addSecs(-60), clock.Now());
+    if (broken == "store")
+        qputenv("MAILDIR", QFile::encodeName(elsewhere.filePath("missing")));
+    else
+        db.Execute("DROP TABLE Outbox_Attachments");
+    Send_All_Mapi_Messages();
+    qputenv("MAILDIR", QFile::encodeName(maildir.Folder()));
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    QVERIFY2(text.startsWith(start) && text.endsWith(end) && text.count(" ERROR: ") == 1, qPrintable(text));
+    QCOMPARE(server_->Messages().size(), 0);
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_mapi_send)
