@@ -62,7 +62,18 @@ public:
         messages.ComposeNoteText = Message.Text;
         for (const Outgoing_Mail::File& file : Message.Files)
             messages.Add_Attachment(file.Path, file.Name);
-        messages.Send();
+        try {
+            messages.Send();
+        } catch (const Mail_Program_Error& e) {
+            // No message would go: said once, and the batch ends.
+            Message_Box(e.Description(), vbOKOnly);
+            return Result::Stop;
+        } catch (const MAPI_Error& e) {
+            // This one cannot go (no address, a file that cannot be read, refused by
+            // the mail program); it stays, and the others still go.
+            not_sent_ << Not_Sent_Line(Message, e.Description());
+            return Result::Not_Sent;
+        }
         return Result::Sent;
     }
 
@@ -72,13 +83,14 @@ public:
         return Sent_Filing{Bound, QString(""), true};
     }
 
-    void End(bool) override {}
+    void End(bool) override { Tell_Not_Sent(); }
 
     void Failed(const std::exception& Error) override
     {
         const qint64 number = Error_Number(Error);
         Message_Box("Error on Send All Messages: " + Error_Description(Error) + " ERROR: " + QString::number(number),
                     vbOKOnly);
+        Tell_Not_Sent();
         if (number != Mail_Client_Failure)
             return;
         MAPISession1().SignOff();
@@ -88,6 +100,29 @@ public:
             // Said already; the next run signs on again.
         }
     }
+
+private:
+    static QString Not_Sent_Line(const Outbox_Message& message, const QString& why)
+    {
+        const QString to = message.To_Address.trimmed().isEmpty() ? QString("with no address")
+                                                                  : "to " + message.To_Address.trimmed();
+        return (message.Copy ? "the copy " + to + " (it waits in the outbox as an e-mail of its own)" : to)
+               + ", \"" + message.Subject + "\": " + why.simplified();
+    }
+
+    // The e-mails of the batch that could not go, each named once.
+    void Tell_Not_Sent()
+    {
+        if (not_sent_.isEmpty())
+            return;
+        Message_Box(QString(not_sent_.size() == 1 ? "This e-mail could not be sent; it stays in the outbox:"
+                                                  : "These e-mails could not be sent; they stay in the outbox:")
+                        + "\n\n" + not_sent_.join("\n"),
+                    vbOKOnly);
+        not_sent_.clear();
+    }
+
+    QStringList not_sent_;
 };
 
 } // namespace

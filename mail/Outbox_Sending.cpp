@@ -324,13 +324,14 @@ int Outbox_Send_Loop::Run()
                 Outbox_Message copy = Copy_Of(message, cc);
                 transport_.Prepare(copy);
                 // When the program ends meanwhile the copy waits in the outbox.
-                if (transport_.Stopping()) {
+                if (transport_.Stopping())
                     Queue_Copy(copy);
-                } else {
-                    Send_In_Hand(copy);
-                }
+                else if (Send_In_Hand(copy) == Result::Stop)
+                    whole = false;
             }
             transport_.Row_Done(result == Result::Sent);
+            if (!whole)
+                break;
             // The database takes no filing now: the next rows would fare no better.
             if (result == Result::Sent && !filed_)
                 break;

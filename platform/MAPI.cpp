@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
@@ -737,25 +738,50 @@ QByteArray MAPIMessages::Composed_Message() const
     return Compose_Mail(mail);
 }
 
+namespace {
+
+// What the user is told when no mail program can be run, whole in one message.
+QString No_Mail_Program(const QString& command, bool configured, const QString& why)
+{
+    const QString which = configured ? "$SENDMAIL names \"" + command + "\", which cannot be run (" + why + ")"
+                                     : "there is no " + command.section(' ', 0, 0) + " on this computer";
+    return "No mail program was found to send the e-mail: " + which
+           + ". Install a sendmail-compatible mail program (for example the package msmtp-mta, set up for your "
+             "mail server), or set $SENDMAIL to the command of the one you use.";
+}
+
+} // namespace
+
 void MAPIMessages::Send()
 {
     const QByteArray message = Composed_Message();
-    QString command = qEnvironmentVariable("SENDMAIL");
-    if (command.trimmed().isEmpty())
-        command = "/usr/sbin/sendmail -t -i";
+    const QString configured = qEnvironmentVariable("SENDMAIL").trimmed();
+    const QString command = configured.isEmpty() ? QString("/usr/sbin/sendmail -t -i") : configured;
     QStringList arguments = QProcess::splitCommand(command);
-    const QString program = arguments.takeFirst();
+    const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    const QString found = program.contains('/') ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo info(found);
+    if (found.isEmpty() || !info.isFile() || !info.isExecutable())
+        throw Mail_Program_Error(No_Mail_Program(command, !configured.isEmpty(), "no such program"));
     QProcess sendmail;
-    sendmail.start(program, arguments);
-    if (!sendmail.waitForStarted(10000))
-        throw MAPI_Error("Cannot start the mail program " + program + ": " + sendmail.errorString());
+    bool failed_to_start = false;
+    QObject::connect(&sendmail, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            failed_to_start = true;
+    });
+    sendmail.start(found, arguments);
+    Wait_Until([&] { return failed_to_start || sendmail.state() != QProcess::Starting; }, 60);
+    if (failed_to_start || sendmail.state() == QProcess::Starting) {
+        sendmail.kill();
+        throw Mail_Program_Error(No_Mail_Program(command, !configured.isEmpty(), sendmail.errorString()));
+    }
     sendmail.write(message);
     sendmail.closeWriteChannel();
     const bool finished = Wait_Until([&] { return sendmail.state() == QProcess::NotRunning; }, 300);
     if (!finished) {
         sendmail.kill();
         sendmail.waitForFinished(2000);
-        throw MAPI_Error("The mail program " + program + " did not finish.");
+        throw Mail_Program_Error("The mail program " + program + " did not finish.");
     }
     const QString errors = QString::fromLocal8Bit(sendmail.readAllStandardError()).trimmed();
     if (sendmail.exitStatus() != QProcess::NormalExit)

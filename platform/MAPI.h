@@ -30,6 +30,12 @@ public:
     using Program_Error::Program_Error;
 };
 
+// The mail program cannot be run at all: no message would go through it.
+class Mail_Program_Error : public MAPI_Error {
+public:
+    using MAPI_Error::MAPI_Error;
+};
+
 // The Maildir this process reads: $MAILDIR, else ~/Maildir.
 QString Mail_Store_Folder();
 
@@ -116,7 +122,8 @@ public:
     // The composed message as it goes to sendmail (for the sender and tests).
     QByteArray Composed_Message() const;
     // Hands the message to sendmail and waits for it (the window stays
-    // responsive); throws when it cannot be started or reports failure.
+    // responsive); throws when it reports failure, Mail_Program_Error when
+    // there is no mail program to run or it does not finish.
     void Send();
 
 private:

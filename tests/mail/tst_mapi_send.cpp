@@ -84,6 +84,9 @@ private Q_SLOTS:
 
     void every_due_email_goes_out_with_its_files_and_is_filed();
     void a_failure_on_a_later_row_never_sends_an_earlier_one_twice();
+    void rows_that_cannot_be_sent_stay_and_the_others_go();
+    void no_mail_program_is_said_once_whole_data();
+    void no_mail_program_is_said_once_whole();
     void a_sent_row_that_cannot_be_filed_is_not_sent_again();
     void a_row_deleted_or_edited_meanwhile_goes_as_it_stands();
     void the_cc_copy_carries_the_same_subject_and_files();
@@ -185,23 +188,102 @@ void tst_mapi_send::a_failure_on_a_later_row_never_sends_an_earlier_one_twice()
 
     Send_All_Mapi_Messages();
     QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY(dialogs.Shown("Error on Send All Messages: "));
-    QCOMPARE(server_->Messages().size(), 1);
-    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 2);
-    QCOMPARE(db.Scalar("SELECT EventSubject FROM Eventhistory").toString(), QString("First"));
-    QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt(), 1);
+    QVERIFY(dialogs.Shown("This e-mail could not be sent; it stays in the outbox:\n\nto refuse@example.com, "
+                          "\"Second\": The mail program "));
+    QCOMPARE(server_->Messages().size(), 2);
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 1);
+    QCOMPARE(db.Scalar("SELECT group_concat(EventSubject) FROM Eventhistory").toString(), QString("First,Third"));
+    QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt(), 2);
 
     db.Execute("UPDATE Outbox SET ToEmail = 'jane@example.com' WHERE ID = ?", {refused});
     clock.Advance(5);
     Send_All_Mapi_Messages();
+    QCOMPARE(dialogs.messages.size(), 1);
     const QList<Parsed_Mail> mails = Parse(server_->Messages());
     QStringList subjects;
     for (const Parsed_Mail& mail : mails)
         subjects << mail.subject;
-    QCOMPARE(subjects, QStringList({"First", "Second", "Third"}));
+    QCOMPARE(subjects, QStringList({"First", "Third", "Second"}));
     QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
     QCOMPARE(db.Scalar("SELECT count(*) FROM Eventhistory").toInt(), 3);
     QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt(), 3);
+}
+
+// Rows that cannot go come first; each is named once, in one message, and
+// every other due row goes.
+void tst_mapi_send::rows_that_cannot_be_sent_stay_and_the_others_go()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
+    const QDateTime past = clock.Now().addDays(-1);
+    const qint64 no_address = Add_Outbox(db, jane, "Email Out", "", "Nowhere", past, past);
+    const qint64 refused = Add_Outbox(db, jane, "Email Out", "refuse@example.com", "Refused", past, past.addSecs(1));
+    const qint64 lost_file = Add_Outbox(db, jane, "Email Out", "jane@example.com", "File gone", past, past.addSecs(2));
+    db.Insert("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) VALUES (?, ?, 'gone.pdf')",
+              {lost_file, folder.Path("Attachments/gone.pdf")});
+    Add_Outbox(db, jane, "Email Out", "jane@example.com", "Good one", past, past.addSecs(3));
+    Add_Outbox(db, 0, "Sent Quote", "bob@example.org", "Good two", past, past.addSecs(4));
+
+    for (int run = 1; run <= 2; ++run) {
+        Send_All_Mapi_Messages();
+        QCOMPARE(dialogs.messages.size(), run);
+        const QString text = dialogs.messages.last().text;
+        QVERIFY2(text.startsWith("These e-mails could not be sent; they stay in the outbox:\n\n"), qPrintable(text));
+        const QStringList lines = text.split('\n').mid(2);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith("with no address, \"Nowhere\": The message has no recipient."), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("to refuse@example.com, \"Refused\": The mail program "), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith("to jane@example.com, \"File gone\": Cannot read the attachment "),
+                 qPrintable(lines[2]));
+        QVERIFY(!text.contains("Error on Send All Messages"));
+        QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {no_address}).isEmpty());
+        QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {refused}).isEmpty());
+        QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {lost_file}).isEmpty());
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 3);
+        clock.Advance(5);
+    }
+    QStringList subjects;
+    for (const Parsed_Mail& mail : Parse(server_->Messages()))
+        subjects << mail.subject;
+    QCOMPARE(subjects, QStringList({"Good one", "Good two"}));
+    QCOMPARE(db.Scalar("SELECT group_concat(EventSubject) FROM Eventhistory").toString(), QString("Good one"));
+    QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt(), 2);
+}
+
+void tst_mapi_send::no_mail_program_is_said_once_whole_data()
+{
+    QTest::addColumn<QString>("sendmail");   // empty: the standard one
+    QTest::addColumn<QString>("shown");
+    const QString advice = ". Install a sendmail-compatible mail program (for example the package msmtp-mta, set up "
+                           "for your mail server), or set $SENDMAIL to the command of the one you use.";
+    QTest::newRow("the standard one") << "" << "No mail program was found to send the e-mail: there is no "
+                                               "/usr/sbin/sendmail on this computer" + advice;
+    QTest::newRow("a path") << "/nonexistent/sendmail -t -i" << "No mail program was found to send the e-mail: "
+        "$SENDMAIL names \"/nonexistent/sendmail -t -i\", which cannot be run (no such program)" + advice;
+    QTest::newRow("a name not on the path") << "no-such-mail-program -t" << "No mail program was found to send the "
+        "e-mail: $SENDMAIL names \"no-such-mail-program -t\", which cannot be run (no such program)" + advice;
+}
+
+void tst_mapi_send::no_mail_program_is_said_once_whole()
+{
+    QFETCH(QString, sendmail);
+    QFETCH(QString, shown);
+    if (sendmail.isEmpty() && QFileInfo::exists("/usr/sbin/sendmail"))
+        QSKIP("this machine has /usr/sbin/sendmail");
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    const QDateTime past = clock.Now().addDays(-1);
+    Add_Outbox(db, 0, "Email Out", "jane@example.com", "One", past, past);
+    Add_Outbox(db, 0, "Email Out", "bob@example.org", "Two", past, past.addSecs(1));
+    if (sendmail.isEmpty())
+        qunsetenv("SENDMAIL");
+    else
+        qputenv("SENDMAIL", sendmail.toUtf8());
+    Send_All_Mapi_Messages();
+    QCOMPARE(dialogs.Texts(), QStringList({shown}));
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 2);
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Stats").toInt(), 0);
 }
 
 void tst_mapi_send::a_sent_row_that_cannot_be_filed_is_not_sent_again()
