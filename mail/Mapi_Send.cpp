@@ -60,6 +60,7 @@ public:
         messages.RecipDisplayName = Message.To_Name;
         messages.ComposeSubject = Message.Subject;
         messages.ComposeNoteText = Message.Text;
+        messages.ComposeMessageID = Message.Message_ID;
         for (const Outgoing_Mail::File& file : Message.Files)
             messages.Add_Attachment(file.Path, file.Name);
         try {

@@ -112,22 +112,45 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     return true;
 }
 
-// The Message-ID of an outbox row (or of its copy to Copy_To): made from what
-// names the row for good, so that every try of it carries the same one and a
-// receiver can drop a second copy.
-QString Row_Message_ID(const QSqlRecord& row, const QString& copy_to)
+// A Message-ID made from what names a message for good, so that every try of
+// it carries the same one and a receiver can drop a second copy.
+QString Stable_Message_ID(const QStringList& parts, const QString& label, const QString& from_address)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& part : {row.value("ID").toString(), row.value("Date_Sent_To_Outbox").toString(),
-                                Db_Text(row, "FromEmail"), Db_Text(row, "ToEmail"), copy_to})
+    for (const QString& part : parts)
         hash.addData((part + '\n').toUtf8());
-    const QString from = Db_Text(row, "FromEmail").trimmed();
+    const QString from = from_address.trimmed();
     const int at = from.lastIndexOf('@');
     QString domain = at < 0 ? QString() : from.mid(at + 1);
     static const QRegularExpression atom("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+$");
     if (!atom.match(domain).hasMatch() || domain.startsWith('.') || domain.endsWith('.') || domain.contains(".."))
         domain = "brackenlead.invalid";
-    return QString::fromLatin1(hash.result().toHex().left(32)) + "." + row.value("ID").toString() + "@" + domain;
+    return QString::fromLatin1(hash.result().toHex().left(32)) + "." + label + "@" + domain;
+}
+
+// A copy that did not go waits in the outbox as a row of its own, without a
+// contact and with the ID of the row it copies as its step number.
+qint64 Copied_Row_ID(const QSqlRecord& row)
+{
+    const qint64 step = row.value("Out_Timeline_Event_Number").toLongLong();
+    return row.value("Out_Contact_ID").toLongLong() == 0 && step > 0 ? step : 0;
+}
+
+// The copy's own Message-ID, the same whether it goes with its row or later
+// as a row of its own.
+QString Copy_Message_ID(qint64 copied_row, const QString& from, const QString& to, const QString& text)
+{
+    return Stable_Message_ID({"copy", QString::number(copied_row), from, to, text},
+                             "cc" + QString::number(copied_row), from);
+}
+
+QString Row_Message_ID(const QSqlRecord& row)
+{
+    if (const qint64 copied = Copied_Row_ID(row))
+        return Copy_Message_ID(copied, Db_Text(row, "FromEmail"), Db_Text(row, "ToEmail"), Db_Text(row, "Message"));
+    return Stable_Message_ID({row.value("ID").toString(), row.value("Date_Sent_To_Outbox").toString(),
+                              Db_Text(row, "FromEmail"), Db_Text(row, "ToEmail"), QString()},
+                             row.value("ID").toString(), Db_Text(row, "FromEmail"));
 }
 
 QList<Outgoing_Mail::File> Outbox_Files(qint64 outbox_id)
@@ -152,7 +175,7 @@ Outbox_Message Message_Of(const QSqlRecord& row)
     message.Subject = Db_Text(row, "Subject");
     message.Text = Db_Text(row, "Message");
     message.Files = Outbox_Files(row.value("ID").toLongLong());
-    message.Message_ID = Row_Message_ID(row, QString());
+    message.Message_ID = Row_Message_ID(row);
     return message;
 }
 
@@ -162,16 +185,17 @@ Outbox_Message Copy_Of(const Outbox_Message& message, const QString& cc)
     copy.Copy = true;
     copy.To_Address = cc;
     copy.To_Name.clear();
-    copy.Message_ID = Row_Message_ID(message.Row, cc);
+    copy.Message_ID = Copy_Message_ID(message.Row.value("ID").toLongLong(), Db_Text(message.Row, "FromEmail"), cc,
+                                      Db_Text(message.Row, "Message"));
     return copy;
 }
 
 // A copy that did not go waits in the outbox as an e-mail of its own:
-// "Email Out", so that the senders take it next time.
+// "Email Out", so that the senders take it next time, under its own Message-ID.
 void Queue_Copy(const Outbox_Message& copy)
 {
     Send_To_Outbox(0, copy.To_Address, copy.To_Name, copy.Subject, copy.Text, Db_Text(copy.Row, "FromEmail"),
-                   Db_Text(copy.Row, "FromEmailName"), QString(), 0, "Email Out", Now(), 0);
+                   Db_Text(copy.Row, "FromEmailName"), QString(), copy.Row.value("ID").toInt(), "Email Out", Now(), 0);
 }
 
 } // namespace

@@ -710,6 +710,7 @@ void MAPIMessages::Compose()
     RecipDisplayName.clear();
     ComposeSubject.clear();
     ComposeNoteText.clear();
+    ComposeMessageID.clear();
     attachments_out_.clear();
 }
 
@@ -732,6 +733,7 @@ QByteArray MAPIMessages::Composed_Message() const
     mail.To_Name = RecipDisplayName;
     mail.Subject = ComposeSubject;
     mail.Text = ComposeNoteText;
+    mail.Message_ID = ComposeMessageID;
     mail.Date = Now();
     for (const Attachment_Out& file : attachments_out_)
         mail.Files << Outgoing_Mail::File{file.Path_Name, file.Name};

@@ -117,6 +117,7 @@ public:
     QString RecipDisplayName;
     QString ComposeSubject;
     QString ComposeNoteText;
+    QString ComposeMessageID;   // without angle brackets; empty: a new one
     void Add_Attachment(const QString& Path_Name, const QString& Name);
     int Compose_Attachment_Count() const;
     // The composed message as it goes to sendmail (for the sender and tests).

@@ -515,6 +515,43 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.last().title, QString("Error From Server"));
     }
 
+    // The copy whose confirmation was lost goes again under its own
+    // Message-ID, and only the copy goes again.
+    void a_copy_whose_confirmation_was_lost_goes_again_as_the_same_message()
+    {
+        Smtp_Test_Server server(Smtp_Test_Server::Mode::No_Reply_To_First_Cc);
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        Update_Settings([](Program_Settings& s) {
+            s.Enabled_Cc_Redirection = true;
+            s.Cc_Address = "cc-boss@example.com";
+        });
+        f.Add_Row("ann@example.com", "One");
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.Texts(), QStringList({"Send SMTP CC E-mail failed. Connection Timed Out! Adding CC to Outbox"}));
+        QCOMPARE(f.folder.Db().Scalar("SELECT ToEmail FROM Outbox").toString(), QString("cc-boss@example.com"));
+
+        f.clock.Advance(10);
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.Rows(), 0);
+        QCOMPARE(f.History().size(), 1);
+        QTRY_COMPARE(server.Messages().size(), 3);
+        QStringList to;
+        QList<QByteArray> ids;
+        for (const Received_Mail& mail : server.Messages()) {
+            to << mail.to;
+            const int at = mail.data.indexOf("\r\nMessage-Id: <");
+            QVERIFY(at >= 0);
+            ids << mail.data.mid(at + 2, mail.data.indexOf("\r\n", at + 2) - at - 2);
+        }
+        QCOMPARE(to, QStringList({"ann@example.com", "cc-boss@example.com", "cc-boss@example.com"}));
+        QCOMPARE(ids[2], ids[1]);
+        QVERIFY(ids[1] != ids[0]);
+        QVERIFY(server.Messages()[2].data.contains("Subject: Cc:One\r\n"));
+    }
+
     void a_sent_row_whose_event_fails_still_leaves_the_outbox()
     {
         Smtp_Test_Server server;

@@ -29,6 +29,7 @@ public:
         Second_Greeting,         // a 220 after the reply to HELO
         Replies_251,             // 251 to HELO, MAIL FROM and RCPT TO
         No_Reply_To_Dot,         // takes the data, never answers the final "."
+        No_Reply_To_First_Cc,    // never answers the "." of the first message to each "cc..." recipient
         Close_After_Dot,         // takes the data, closes without a reply
         Greeting_421,            // greets with 421 and closes
         Mail_421,                // answers MAIL FROM with 421 and closes

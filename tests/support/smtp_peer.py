@@ -18,6 +18,8 @@ usage: smtp_peer.py MODE FOLDER
     extrahelo:  answers HELO with one reply too many;
     greeting2:  sends a second greeting after its answer to HELO;
     reply251:   answers HELO, MAIL FROM and RCPT TO with 251;
+    nodotcc:    never answers the final "." of the first message to each
+                recipient starting "cc" (later ones are answered);
     nodot:      takes the data and never answers the final ".";
     closedot:   takes the data and closes the connection without a reply;
     421greet:   greets with 421 and closes;
@@ -149,6 +151,7 @@ class Misbehaving:
         self.folder = folder
         self.count = 0
         self.lock = threading.Lock()
+        self.unanswered = set()
 
     def heard(self, line):
         with self.lock:
@@ -239,6 +242,11 @@ class Misbehaving:
                         return
                     if kind == "nodot":
                         continue
+                    if kind == "nodotcc":
+                        first = [r for r in recipients if r.startswith("cc") and r not in self.unanswered]
+                        if first:
+                            self.unanswered.update(first)
+                            continue
                     conn.sendall(b"250 Message accepted\r\n")
                 elif verb == b"QUIT":
                     conn.sendall(b"221 bye\r\n")
