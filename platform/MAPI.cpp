@@ -206,13 +206,28 @@ QString Safe_Attachment_Name(const QString& Name)
     plain = plain.trimmed();
     if (plain.isEmpty() || plain == "." || plain == "..")
         plain = "attachment";
-    // Keep within what a file system takes for one name, extension kept.
-    while (plain.toUtf8().size() > 200) {
-        const qsizetype dot = plain.lastIndexOf('.');
-        const qsizetype cut = (dot > 0 && plain.size() - dot < 20) ? dot - 1 : plain.size() - 1;
-        plain.remove(cut, 1);
+    // Keep within what a file system takes for one name, extension kept: the
+    // part before it is cut in one pass, between whole characters.
+    constexpr qsizetype Limit = 200;
+    if (plain.toUtf8().size() <= Limit)
+        return plain;
+    const qsizetype dot = plain.lastIndexOf('.');
+    const bool extension = dot > 0 && plain.size() - dot < 20;
+    const QString kept = extension ? plain.mid(dot) : QString();
+    const QStringView stem = QStringView(plain).left(extension ? dot : plain.size());
+    const qsizetype room = Limit - kept.toUtf8().size();
+    qsizetype bytes = 0, end = 0;
+    while (end < stem.size()) {
+        const char32_t c = stem.at(end).isHighSurrogate() && end + 1 < stem.size() && stem.at(end + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(stem.at(end), stem.at(end + 1))
+            : stem.at(end).unicode();
+        const qsizetype length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + length > room)
+            break;
+        bytes += length;
+        end += c >= 0x10000 ? 2 : 1;
     }
-    return plain;
+    return stem.left(end).toString() + kept;
 }
 
 void MAPISession::SignOn()
@@ -664,6 +679,7 @@ QString MAPIMessages::MsgOrigAddress() const { return Parsed().Address; }
 QString MAPIMessages::MsgOrigDisplayName() const { return Parsed().Name; }
 QString MAPIMessages::MsgOrigHeader() const { return Parsed().From_Header; }
 QString MAPIMessages::MsgFilePath() const { return Parsed().Path; }
+bool MAPIMessages::MsgHasHeaders() const { return Parsed().Has_Headers; }
 int MAPIMessages::AttachmentCount() const { return int(Parsed().Attachments.size()); }
 
 const Mail_Attachment& MAPIMessages::Current_Attachment() const
@@ -681,12 +697,17 @@ QString MAPIMessages::AttachmentName() const
 
 QString MAPIMessages::AttachmentPathName() const
 {
-    const QString written = Current_Attachment().Written;
-    if (QFileInfo::exists(written))
-        return written;
+    const auto written = [this] {
+        const Mail_Attachment& attachment = Current_Attachment();
+        if (!attachment.Error.isEmpty())
+            throw MAPI_Error(attachment.Error);
+        return attachment.Written;
+    };
+    if (const QString path = written(); QFileInfo::exists(path))
+        return path;
     // Its copy was taken away: the message is read again.
     const_cast<MAPIMessages*>(this)->Release(MsgIndex);
-    return Current_Attachment().Written;
+    return written();
 }
 
 bool MAPIMessages::AttachmentTruncated() const

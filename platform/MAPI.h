@@ -98,12 +98,13 @@ public:
     QString MsgOrigDisplayName() const; // the name, else the address
     QString MsgOrigHeader() const;      // the From header as it stands; null when none
     QString MsgFilePath() const;
+    bool MsgHasHeaders() const;         // false: a file of text without a header block
     int AttachmentCount() const;
     int AttachmentIndex = 0;
     QString AttachmentName() const;     // a plain file name
     // The path of a temporary copy of the attachment, written when the
     // message is read; the copies last until the message is released or the
-    // next fetch.
+    // next fetch. Throws when no copy could be written.
     QString AttachmentPathName() const;
     // The message ends inside this attachment: its copy holds what came.
     bool AttachmentTruncated() const;

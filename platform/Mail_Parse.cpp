@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
+#include <QStringDecoder>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gmime/gmime.h>
 #include <mutex>
@@ -263,15 +267,178 @@ void Init_GMime()
 
 namespace {
 
+// A header field's first line: a name of printable characters (blanks may
+// stand before the colon, as obsolete headers have them), then a colon.
+bool Is_Field_Line(QByteArrayView line)
+{
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const uchar c = uchar(line[i]);
+        if (c == ':' || c <= ' ' || c > '~')
+            break;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i < line.size() && line[i] == ':';
+}
+
+// The line from At to its line end, the "\r" of a CR LF left out.
+QByteArrayView Line_At(const QByteArray& data, qsizetype at, qsizetype* next)
+{
+    qsizetype end = data.indexOf('\n', at);
+    *next = end < 0 ? data.size() : end + 1;
+    if (end < 0)
+        end = data.size();
+    if (end > at && data.at(end - 1) == '\r')
+        --end;
+    return QByteArrayView(data.constData() + at, end - at);
+}
+
+// The first line of the message's header block that is neither a header
+// field nor a field's continuation, when one comes before the blank line
+// that should end the block.
+struct Header_Block {
+    qsizetype stray = -1;   // where that line starts; -1 when there is none
+    bool fields = false;    // a header field comes before it
+};
+
+Header_Block Scan_Header_Block(const QByteArray& data)
+{
+    Header_Block block;
+    qsizetype at = 0;
+    while (at < data.size()) {
+        qsizetype next = 0;
+        const QByteArrayView line = Line_At(data, at, &next);
+        if (line.isEmpty())
+            return block;
+        const bool field = Is_Field_Line(line);
+        const bool continuation = block.fields && (line[0] == ' ' || line[0] == '\t');
+        // A mailbox's "From " line may stand first; the parser passes over it.
+        const bool envelope = at == 0 && line.startsWith("From ");
+        if (!field && !continuation && !envelope) {
+            block.stray = at;
+            return block;
+        }
+        block.fields = block.fields || field;
+        at = next;
+    }
+    return block;
+}
+
+// Text whose charset nobody names: UTF-8 when it is, else Latin-1.
+QString Decode_Unlabelled(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+// "--" and the boundary, alone on its line but for blanks, with "--" after it or not.
+bool Is_Boundary_Line(QByteArrayView line, const QList<QByteArray>& boundaries)
+{
+    if (!line.startsWith("--"))
+        return false;
+    for (const QByteArray& boundary : boundaries) {
+        if (!line.startsWith(boundary))
+            continue;
+        QByteArrayView rest = line.sliced(boundary.size());
+        if (rest.startsWith("--"))
+            rest = rest.sliced(2);
+        bool blank = true;
+        for (const char c : rest)
+            blank = blank && (c == ' ' || c == '\t' || c == '\r');
+        if (blank)
+            return true;
+    }
+    return false;
+}
+
+// The content of the part whose header block starts at Begin: from after
+// that block's blank line up to the line end before the next boundary line
+// of its multiparts, or to the end of the file.
+QPair<qsizetype, qsizetype> Content_Span(const QByteArray& data, qsizetype begin,
+                                         const QList<QByteArray>& boundaries)
+{
+    qsizetype at = begin;
+    while (at < data.size()) {
+        qsizetype next = 0;
+        const QByteArrayView line = Line_At(data, at, &next);
+        if (Is_Boundary_Line(line, boundaries))
+            return {at, at};
+        at = next;
+        if (line.isEmpty())
+            break;
+    }
+    const qsizetype start = at;
+    while (at < data.size()) {
+        qsizetype next = 0;
+        const QByteArrayView line = Line_At(data, at, &next);
+        if (Is_Boundary_Line(line, boundaries)) {
+            // The line end before a boundary belongs to the boundary.
+            qsizetype end = at;
+            if (end > start && data.at(end - 1) == '\n')
+                --end;
+            if (end > start && data.at(end - 1) == '\r')
+                --end;
+            return {start, end};
+        }
+        at = next;
+    }
+    return {start, data.size()};
+}
+
+// The charset a Content-Type header names in its parameters, whatever its type says.
+QByteArray Named_Charset(GMimeHeader* header, GMimeParserOptions* options)
+{
+    const QByteArray value = g_mime_header_get_raw_value(header);
+    const qsizetype semicolon = value.indexOf(';');
+    if (semicolon < 0)
+        return QByteArray();
+    QByteArray charset;
+    if (GMimeParamList* params = g_mime_param_list_parse(options, value.constData() + semicolon + 1)) {
+        if (GMimeParam* param = g_mime_param_list_get_parameter(params, "charset"))
+            charset = g_mime_param_get_value(param);
+        g_object_unref(params);
+    }
+    return charset;
+}
+
+// The text of a part read as text/plain in that charset.
+QString Plain_Text_Of(GMimePart* part, const QByteArray& charset)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return QString("");
+    GMimeTextPart* text_part = g_mime_text_part_new();
+    if (!charset.isEmpty())
+        g_mime_text_part_set_charset(text_part, charset.constData());
+    g_mime_part_set_content(GMIME_PART(text_part), content);
+    char* body = g_mime_text_part_get_text(text_part);
+    const QString text = From_Utf8(body);
+    g_free(body);
+    g_object_unref(text_part);
+    return text;
+}
+
 // What one reading of a message file collects while it walks the parts.
 struct Walk_State {
+    const QByteArray* data = nullptr;   // the file as parsed
+    GMimeParserOptions* options = nullptr;
+    QSet<gint64> unreadable_types;      // where Content-Type headers that cannot be read stand
     QString text, html_text;
     bool have_plain = false, have_html = false;
     struct Part {
         GMimeObject* object = nullptr;  // owned by the message
         QString name;
+        // An attached message: where its bytes stand in the file, and their transfer encoding.
+        qsizetype raw_begin = -1, raw_end = -1;
+        GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
     };
     QList<Part> attachments;
+    QList<QByteArray> boundaries;       // "--" + those of the multiparts around the walk
     GMimeObject* last_leaf = nullptr;   // in the order of the file
     bool truncated = false;             // a multipart ended at the end of the file
 
@@ -279,9 +446,14 @@ struct Walk_State {
     {
         if (GMIME_IS_MULTIPART(object)) {
             GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            const char* boundary = g_mime_object_get_content_type_parameter(object, "boundary");
+            if (boundary)
+                boundaries << QByteArray("--") + boundary;
             const int count = g_mime_multipart_get_count(multipart);
             for (int i = 0; i < count; ++i)
                 Walk(g_mime_multipart_get_part(multipart, i));
+            if (boundary)
+                boundaries.removeLast();
             return;
         }
         last_leaf = object;
@@ -290,7 +462,9 @@ struct Walk_State {
             QString inner_name = inner ? From_Utf8(g_mime_message_get_subject(inner)) : QString();
             if (inner_name.isEmpty())
                 inner_name = "message";
-            attachments << Part{object, Safe_Attachment_Name(inner_name + ".eml")};
+            Part part{object, Safe_Attachment_Name(inner_name + ".eml")};
+            Locate_Bytes(part);
+            attachments << part;
             return;
         }
         if (!GMIME_IS_PART(object))
@@ -299,13 +473,20 @@ struct Walk_State {
         const char* file_name = g_mime_part_get_filename(part);
         const bool attached = g_mime_part_is_attachment(part) || file_name;
         GMimeContentType* type = g_mime_object_get_content_type(object);
-        if (!attached && GMIME_IS_TEXT_PART(object)) {
-            const bool html = g_mime_content_type_is_type(type, "text", "html");
-            const bool plain = g_mime_content_type_is_type(type, "text", "plain");
+        // A type that cannot be read is text/plain in the charset it names (RFC 2045, 5.2).
+        QByteArray charset;
+        const bool unreadable = Unreadable_Type(object, &charset);
+        if (!attached && (GMIME_IS_TEXT_PART(object) || unreadable)) {
+            const bool html = !unreadable && g_mime_content_type_is_type(type, "text", "html");
+            const bool plain = unreadable || g_mime_content_type_is_type(type, "text", "plain");
             if (plain && !have_plain) {
-                char* body = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-                text = From_Utf8(body);
-                g_free(body);
+                if (unreadable) {
+                    text = Plain_Text_Of(part, charset);
+                } else {
+                    char* body = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
+                    text = From_Utf8(body);
+                    g_free(body);
+                }
                 have_plain = true;
                 return;
             }
@@ -320,8 +501,9 @@ struct Walk_State {
         QString own = From_Utf8(file_name);
         if (own.isEmpty()) {
             // The usual extension of its type ("text/plain" gives ".txt").
-            const QString mime = From_Utf8(g_mime_content_type_get_media_type(type)) + "/"
-                + From_Utf8(g_mime_content_type_get_media_subtype(type));
+            const QString mime = unreadable ? QString("text/plain")
+                                            : From_Utf8(g_mime_content_type_get_media_type(type)) + "/"
+                                                  + From_Utf8(g_mime_content_type_get_media_subtype(type));
             QString suffix = QMimeDatabase().mimeTypeForName(mime.toLower()).preferredSuffix();
             if (suffix.isEmpty())
                 suffix = From_Utf8(g_mime_content_type_get_media_subtype(type));
@@ -329,16 +511,51 @@ struct Walk_State {
         }
         attachments << Part{object, Safe_Attachment_Name(own)};
     }
+
+    bool Unreadable_Type(GMimeObject* object, QByteArray* charset) const
+    {
+        if (unreadable_types.isEmpty())
+            return false;
+        GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), "Content-Type");
+        if (!header || !unreadable_types.contains(g_mime_header_get_offset(header)))
+            return false;
+        *charset = Named_Charset(header, options);
+        return true;
+    }
+
+    // An attached message is kept as it stands in the file: its bytes lie
+    // after the header block of its part.
+    void Locate_Bytes(Part& part) const
+    {
+        GMimeHeaderList* headers = g_mime_object_get_header_list(part.object);
+        gint64 begin = -1;
+        for (int i = 0; i < g_mime_header_list_get_count(headers); ++i) {
+            const gint64 offset = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, i));
+            if (offset >= 0 && (begin < 0 || offset < begin))
+                begin = offset;
+        }
+        if (begin < 0 || begin >= data->size())
+            return;
+        const auto [from, to] = Content_Span(*data, qsizetype(begin), boundaries);
+        part.raw_begin = from;
+        part.raw_end = to;
+        if (const char* encoding = g_mime_object_get_header(part.object, "Content-Transfer-Encoding"))
+            part.encoding = g_mime_content_encoding_from_string(QByteArray(encoding).trimmed().constData());
+    }
 };
 
-void On_Parser_Warning(gint64, GMimeParserWarning code, const gchar*, gpointer data)
+void On_Parser_Warning(gint64 offset, GMimeParserWarning code, const gchar*, gpointer data)
 {
+    auto* walk = static_cast<Walk_State*>(data);
     if (code == GMIME_WARN_TRUNCATED_MESSAGE)
-        static_cast<Walk_State*>(data)->truncated = true;
+        walk->truncated = true;
+    else if (code == GMIME_WARN_INVALID_CONTENT_TYPE)
+        walk->unreadable_types.insert(offset);
 }
 
-// Writes the decoded content of one part to target.
-void Write_Part(GMimeObject* object, const QString& target)
+// Writes the decoded content of one part to target; what went wrong, or
+// empty. Nothing of a failed copy is left.
+QString Write_Part(const Walk_State::Part& part, const QByteArray& data, const QString& target)
 {
     GError* error = nullptr;
     // The folder is private; the file gets the user's usual mode, which the
@@ -349,21 +566,61 @@ void Write_Part(GMimeObject* object, const QString& target)
         const QString why = error ? From_Utf8(error->message) : QString();
         if (error)
             g_error_free(error);
-        throw MAPI_Error("Cannot write " + target + ": " + why);
+        return "Cannot write " + target + ": " + why;
     }
     gssize written = 0;
-    if (GMIME_IS_MESSAGE_PART(object)) {
-        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    int failure = 0;
+    if (part.raw_begin >= 0) {
+        GMimeStream* bytes = g_mime_stream_mem_new_with_buffer(data.constData() + part.raw_begin,
+                                                               size_t(part.raw_end - part.raw_begin));
+        GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(bytes, part.encoding);
+        written = g_mime_data_wrapper_write_to_stream(content, out);
+        g_object_unref(content);
+        g_object_unref(bytes);
+    } else if (GMIME_IS_MESSAGE_PART(part.object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part.object));
         written = inner ? g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out) : 0;
     } else {
-        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part.object));
         written = content ? g_mime_data_wrapper_write_to_stream(content, out) : 0;
     }
-    const int flushed = g_mime_stream_flush(out);
-    const int closed = g_mime_stream_close(out);
+    if (written < 0)
+        failure = errno;
+    if (g_mime_stream_flush(out) != 0 && !failure)
+        failure = errno;
+    if (g_mime_stream_close(out) != 0 && !failure)
+        failure = errno;
     g_object_unref(out);
-    if (written < 0 || flushed != 0 || closed != 0)
-        throw MAPI_Error("Cannot write " + target + ".");
+    if (written < 0 || failure) {
+        QFile::remove(target);
+        return "Cannot write " + target + ": " + QString::fromLocal8Bit(strerror(failure ? failure : EIO));
+    }
+    return QString();
+}
+
+// A sender with a name and an empty address ("Mail Delivery System <>"):
+// the name, read as the header gives it.
+QString Name_Without_Address(GMimeMessage* message, GMimeParserOptions* options)
+{
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "From");
+    if (!header)
+        return QString();
+    QByteArray value = g_mime_header_get_raw_value(header);
+    const qsizetype open = value.indexOf('<');
+    qsizetype close = open + 1;
+    while (open >= 0 && close < value.size() && (value.at(close) == ' ' || value.at(close) == '\t'))
+        ++close;
+    if (open < 0 || close >= value.size() || value.at(close) != '>')
+        return QString();
+    // An address stands in for the empty one, so the name reads as any sender's.
+    value.replace(open, close - open + 1, "<empty@address.invalid>");
+    QString name;
+    if (InternetAddressList* list = internet_address_list_parse(options, value.constData())) {
+        if (internet_address_list_length(list) > 0)
+            name = From_Utf8(internet_address_get_name(internet_address_list_get_address(list, 0))).trimmed();
+        g_object_unref(list);
+    }
+    return name;
 }
 
 } // namespace
@@ -373,14 +630,32 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
     QFile in(Path);
     if (!in.open(QIODevice::ReadOnly))
         throw MAPI_Error("The message " + Unique_Name + " cannot be read: " + in.errorString());
-    const QByteArray content = in.readAll();
+    QByteArray content = in.readAll();
     if (in.error() != QFileDevice::NoError)
         throw MAPI_Error("The message " + Unique_Name + " cannot be read: " + in.errorString());
     in.close();
 
+    Mail_Content mail;
+    mail.Path = Path;
+    const Header_Block block = Scan_Header_Block(content);
+    if (block.stray >= 0 && !block.fields) {
+        // No header block at all: the whole file is the text.
+        mail.Address = QString("");
+        mail.Text = Crlf_Lines(Decode_Unlabelled(content));
+        mail.Has_Headers = false;
+        return mail;
+    }
+    if (block.stray >= 0) {
+        // The header block ends where a line is no header field: that line begins the body.
+        const bool crlf = block.stray >= 2 && content.at(block.stray - 2) == '\r';
+        content.insert(block.stray, crlf ? "\r\n" : "\n");
+    }
+
     Init_GMime();
     Walk_State walk;
+    walk.data = &content;
     GMimeParserOptions* options = g_mime_parser_options_new();
+    walk.options = options;
     g_mime_parser_options_set_warning_callback(options, On_Parser_Warning, &walk);
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(content.constData(), content.size());
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
@@ -395,12 +670,14 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
     };
     if (!message) {
         release();
-        throw MAPI_Error("The message " + Unique_Name + " is not a mail message.");
+        mail.Address = QString("");
+        mail.Text = Crlf_Lines(Decode_Unlabelled(content));
+        mail.Has_Headers = false;
+        return mail;
     }
 
-    Mail_Content mail;
-    mail.Path = Path;
     try {
+        mail.Has_Headers = g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message))) > 0;
         mail.Subject = From_Utf8(g_mime_message_get_subject(message));
         if (const char* from = g_mime_object_get_header(GMIME_OBJECT(message), "From"))
             mail.From_Header = QString::fromUtf8(from).trimmed();
@@ -416,6 +693,8 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
         if (sender && INTERNET_ADDRESS_IS_MAILBOX(sender)) {
             mail.Address = From_Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(sender))).trimmed();
             mail.Name = From_Utf8(internet_address_get_name(sender)).trimmed();
+        } else if (!mail.From_Header.isEmpty()) {
+            mail.Name = Name_Without_Address(message, options);
         }
         if (mail.Address.isNull())
             mail.Address = QString("");
@@ -436,14 +715,15 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
         for (int index = 0; index < walk.attachments.size(); ++index) {
             const Walk_State::Part& part = walk.attachments.at(index);
             const QString folder = Attachment_Prefix + "-" + QString::number(index);
-            if (!QDir().mkpath(folder))
-                throw MAPI_Error("Cannot make the folder " + folder + ".");
             Mail_Attachment attachment;
             attachment.Name = part.name;
             attachment.Written = folder + "/" + part.name;
             // The part the file ended in: what came of it is all there is.
             attachment.Truncated = walk.truncated && part.object == walk.last_leaf;
-            Write_Part(part.object, attachment.Written);
+            if (!QDir().mkpath(folder))
+                attachment.Error = "Cannot make the folder " + folder + ".";
+            else
+                attachment.Error = Write_Part(part, content, attachment.Written);
             mail.Attachments << attachment;
         }
     } catch (...) {

@@ -11,6 +11,7 @@ struct Mail_Attachment {
     QString Name;            // a plain file name
     QString Written;         // the path of its decoded copy
     bool Truncated = false;  // the message ends inside it: the copy holds what came
+    QString Error;           // why no copy could be written (then there is none)
 };
 
 struct Mail_Content {
@@ -21,13 +22,16 @@ struct Mail_Content {
     QString Name;            // the sender's name, else the address
     QString From_Header;     // the From header as it stands (null when there is none)
     QDateTime Date;          // invalid when the header has none
+    bool Has_Headers = true; // false: the file is text without a header block
     QList<Mail_Attachment> Attachments;
 };
 
 // Reads the message file at Path. Attachment n is written as
 // Attachment_Prefix + "-" + n + "/" + its name; Attachment_Prefix's folder
-// must exist. Throws MAPI_Error (naming the message by Unique_Name) when the
-// file cannot be read or holds no message, or an attachment cannot be written.
+// must exist. An attachment that cannot be written says why in its Error.
+// A file without a header block is read as a message with no headers whose
+// text is the whole file. Throws MAPI_Error (naming the message by
+// Unique_Name) only when the file cannot be read.
 Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, const QString& Attachment_Prefix);
 
 // The readable text of an HTML part, in one pass whatever its size: no head,

@@ -6,7 +6,6 @@
 #include "Test_Support.h"
 
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +23,18 @@ bool Select(MAPIMessages& messages, const QString& unique)
     }
     return false;
 }
+
+// A session on $MAILDIR and the message set it fetched.
+struct Fetched_Store {
+    MAPISession session;
+    MAPIMessages messages;
+    Fetched_Store()
+    {
+        session.SignOn();
+        messages.Set_Session(&session);
+        messages.Fetch();
+    }
+};
 
 QByteArray Read_All(const QString& path)
 {
@@ -44,8 +55,11 @@ private Q_SLOTS:
     void html_parts_become_text();
     void a_huge_html_part_with_unclosed_tags_reads_at_once();
     void attachments_are_written_under_their_decoded_names();
+    void attached_messages_are_kept_as_they_stand();
     void outside_names_become_plain_file_names_data();
     void outside_names_become_plain_file_names();
+    void long_names_are_cut_between_characters_data();
+    void long_names_are_cut_between_characters();
     void messages_read_ahead_read_as_read_in_turn();
     void ids_dates_and_flags_follow_the_store();
     void a_message_the_store_cannot_give_fails_alone();
@@ -99,6 +113,27 @@ void tst_mapi::reads_each_kind_of_message_data()
                                << "This body has no boundary lines at all.\r\nAnd the header block above "
                                   "is damaged.\r\n"
                                << QDateTime() << 0;
+    // Material from outside that is not quite as the RFCs have it.
+    QTest::newRow("no header block")
+        << "no_headers.eml" << QString() << QString() << QString()
+        << "Send Ppp mailing list submissions to\r\n\tppp@lists.example.org\r\n\r\nTo subscribe or "
+           "unsubscribe, visit\r\n\thttps://lists.example.org/mailman/listinfo/ppp\r\n"
+        << QDateTime() << 0;
+    QTest::newRow("a type without subtype is text/plain in its charset")
+        << "no_subtype.eml" << "Preisanfrage" << "karl@example.de" << "Karl Kunde"
+        << QString::fromUtf8("Grüße aus Köln,\r\nwas kostet der Kombi?\r\n") << utc(11, 10, 0, 60) << 0;
+    QTest::newRow("the body follows the headers without a blank line")
+        << "no_blank_line.eml" << "Call me back" << "lena@example.com" << "Lena Lang"
+        << "Please call me back tomorrow morning.\r\nMy number is 555-0100.\r\n" << utc(11, 11, 0, 0) << 0;
+    QTest::newRow("a name with an empty address")
+        << "empty_address.eml" << "Undelivered Mail Returned to Sender" << "" << "Mail Delivery System"
+        << "This is the mail system at host mx.example.net.\r\nI'm sorry to have to inform you that your "
+           "message could not be delivered.\r\n"
+        << utc(11, 12, 0, 0) << 0;
+    QTest::newRow("a quoted local part") << "quoted_local_part.eml" << "Mailbox quota"
+                                         << "\"System Administrator\"@example.com"
+                                         << "\"System Administrator\"@example.com"
+                                         << "Your mailbox is almost full.\r\n" << utc(11, 13, 0, 0) << 0;
 }
 
 void tst_mapi::reads_each_kind_of_message()
@@ -113,15 +148,14 @@ void tst_mapi::reads_each_kind_of_message()
 
     Test_Maildir maildir;
     const QString unique = maildir.Deliver(fixture);
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QCOMPARE(messages.MsgCount(), 1);
     QCOMPARE(messages.MsgID(), unique);
     QCOMPARE(messages.MsgNoteText(), text);
     QCOMPARE(messages.AttachmentCount(), attachments);
+    QCOMPARE(messages.MsgHasHeaders(), fixture != "no_headers.eml");
+    QCOMPARE(messages.MsgOrigHeader().isNull(), fixture == "no_headers.eml");
     if (fixture == "malformed.eml") {
         // Whatever the damaged headers give, reading them must not fail.
         QVERIFY(!messages.MsgOrigDisplayName().contains('\n'));
@@ -181,16 +215,10 @@ void tst_mapi::a_huge_html_part_with_unclosed_tags_reads_at_once()
     maildir.Deliver_Content("From: a@example.com\nSubject: huge\nMIME-Version: 1.0\n"
                             "Content-Type: text/html; charset=utf-8\n\n"
                             + body.toUtf8() + "\n");
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
-    QElapsedTimer timer;
-    timer.start();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
+    // One pass; the old way took minutes (its time is the benchmark's to show).
     const QString text = messages.MsgNoteText();
-    // Milliseconds in one pass; the old way took minutes.
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(text.startsWith("Beginp { color: red } "));
     QVERIFY(text.endsWith("End <!-- never closed"));
     QCOMPARE(text.count("\r\n"), n);
@@ -201,11 +229,8 @@ void tst_mapi::attachments_are_written_under_their_decoded_names()
 {
     Test_Maildir maildir;
     maildir.Deliver("attachments.eml");
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QCOMPARE(messages.AttachmentCount(), 2);
 
     messages.AttachmentIndex = 0;
@@ -235,6 +260,37 @@ void tst_mapi::attachments_are_written_under_their_decoded_names()
     QTRY_VERIFY(!QFileInfo::exists(first));
 }
 
+void tst_mapi::attached_messages_are_kept_as_they_stand()
+{
+    Test_Maildir maildir;
+    maildir.Deliver("attached_messages.eml");
+    // One sent base64-encoded, against the rule: decoded, else as it stands.
+    maildir.Deliver_Content("From: a@example.com\nSubject: encoded\nMIME-Version: 1.0\n"
+                            "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nsee\n"
+                            "--b\nContent-Type: message/rfc822\nContent-Transfer-Encoding: base64\n\n"
+                            + QByteArray("Subject: inner\r\n\r\nbody\r\n").toBase64() + "\n--b--\n");
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
+    QCOMPARE(messages.MsgCount(), 2);
+    messages.MsgIndex = 0;
+    QCOMPARE(messages.MsgNoteText(), QString("Two messages were returned."));
+    QCOMPARE(messages.AttachmentCount(), 2);
+    messages.AttachmentIndex = 0;
+    QCOMPARE(messages.AttachmentName(), QString("message.eml"));
+    QCOMPARE(Read_All(messages.AttachmentPathName()), QByteArray("Message removed"));
+    messages.AttachmentIndex = 1;
+    QCOMPARE(messages.AttachmentName(), QString("Your offer.eml"));
+    // CR LF stays, and the multipart whose end never comes is not closed for it.
+    QCOMPARE(Read_All(messages.AttachmentPathName()),
+             QByteArray("From: sales@dealer.example\r\nTo: mia@example.com\r\nSubject: Your offer\r\n"
+                        "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"inner\"\r\n\r\n"
+                        "--inner\r\nContent-Type: text/plain\r\n\r\nThe offer, as promised."));
+    messages.MsgIndex = 1;
+    QCOMPARE(messages.AttachmentCount(), 1);
+    messages.AttachmentIndex = 0;
+    QCOMPARE(Read_All(messages.AttachmentPathName()), QByteArray("Subject: inner\r\n\r\nbody\r\n"));
+}
+
 void tst_mapi::outside_names_become_plain_file_names_data()
 {
     QTest::addColumn<QString>("name");
@@ -252,17 +308,12 @@ void tst_mapi::outside_names_become_plain_file_names()
     QFETCH(QString, name);
     QFETCH(QString, plain);
     QCOMPARE(Safe_Attachment_Name(name), plain);
-    QVERIFY(Safe_Attachment_Name(QString(300, 'x') + ".pdf").toUtf8().size() <= 200);
-    QVERIFY(Safe_Attachment_Name(QString(300, 'x') + ".pdf").endsWith(".pdf"));
 
     // The same names as they come in a message: every copy stays in its folder.
     Test_Maildir maildir;
     maildir.Deliver("hostile_names.eml");
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QCOMPARE(messages.AttachmentCount(), 4);
     const QStringList expected = {"escape.txt", "win.ini", "badname.txt", "attachment"};
     for (int i = 0; i < 4; ++i) {
@@ -289,6 +340,38 @@ void tst_mapi::outside_names_become_plain_file_names()
         unnamed << messages.AttachmentName();
     }
     QCOMPARE(unnamed, QStringList({"attachment.txt", "attachment.png", "attachment.x-unheard-of"}));
+}
+
+void tst_mapi::long_names_are_cut_between_characters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cut");
+    const QString euro = QString::fromUtf8("€"), umlaut = QString::fromUtf8("ä"), face = QString::fromUtf8("😀");
+    QTest::newRow("ASCII, extension kept") << QString(300, 'x') + ".pdf" << QString(196, 'x') + ".pdf";
+    QTest::newRow("ASCII, no extension") << QString(300, 'x') << QString(200, 'x');
+    QTest::newRow("a long ending is no extension")
+        << QString(100, 'x') + "." + QString(150, 'y') << QString(100, 'x') + "." + QString(99, 'y');
+    QTest::newRow("two-byte characters") << umlaut.repeated(150) + ".txt" << umlaut.repeated(98) + ".txt";
+    QTest::newRow("three-byte characters") << euro.repeated(100) + ".txt" << euro.repeated(65) + ".txt";
+    QTest::newRow("four-byte characters") << face.repeated(60) + ".png" << face.repeated(49) + ".png";
+    QTest::newRow("never inside a character") << "a" + face.repeated(60) + ".png" << "a" + face.repeated(48) + ".png";
+    QTest::newRow("a multi-byte extension") << QString(300, 'x') + "." + euro.repeated(3)
+                                            << QString(190, 'x') + "." + euro.repeated(3);
+    QTest::newRow("exactly the limit") << QString(196, 'x') + ".pdf" << QString(196, 'x') + ".pdf";
+    // A sender controls the name: a million characters cut as a few hundred are.
+    QTest::newRow("1,000,000 characters") << QString(1000000, 'x') + ".pdf" << QString(196, 'x') + ".pdf";
+    QTest::newRow("1,000,000 multi-byte characters")
+        << euro.repeated(1000000) + ".txt" << euro.repeated(65) + ".txt";
+}
+
+void tst_mapi::long_names_are_cut_between_characters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cut);
+    const QString safe = Safe_Attachment_Name(name);
+    QCOMPARE(safe, cut);
+    QVERIFY(safe.toUtf8().size() <= 200);
+    QCOMPARE(QString::fromUtf8(safe.toUtf8()), safe);
 }
 
 void tst_mapi::messages_read_ahead_read_as_read_in_turn()
@@ -353,11 +436,8 @@ void tst_mapi::ids_dates_and_flags_follow_the_store()
     const QString unread_cur = maildir.Deliver("alternative.eml", first_time.addSecs(120), true, "F");
     const QStringList before = maildir.Files();
 
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QCOMPARE(messages.MsgCount(), 3);
     messages.MsgIndex = 0;
     QCOMPARE(messages.MsgID(), unread_new);
@@ -397,11 +477,8 @@ void tst_mapi::a_message_the_store_cannot_give_fails_alone()
     Test_Maildir maildir;
     const QString gone = maildir.Deliver("plain.eml");
     const QString kept = maildir.Deliver("base64.eml");
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QVERIFY(QFile::remove(maildir.Path_Of(gone)));
 
     QVERIFY(Select(messages, gone));
@@ -493,11 +570,8 @@ void tst_mapi::delete_removes_only_that_file()
     Test_Maildir maildir;
     const QString first = maildir.Deliver("plain.eml");
     const QString second = maildir.Deliver("base64.eml", QDateTime(), true, "S");
-    MAPISession session;
-    session.SignOn();
-    MAPIMessages messages;
-    messages.Set_Session(&session);
-    messages.Fetch();
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
     QVERIFY(Select(messages, second));
     messages.Delete();
     QCOMPARE(messages.MsgCount(), 1);
