@@ -115,17 +115,43 @@ bool Is_Address_Character(QChar c)
         || u == '.' || u == '_';
 }
 
-// Something before the "@" and a domain after it, no blanks.
+// A local part in quotes ("System Administrator"): any text but bare quotes
+// and line ends, a backslash taking the character after it as it is.
+bool Is_Quoted_Local_Part(QStringView local)
+{
+    if (local.size() < 2 || !local.startsWith('"') || !local.endsWith('"'))
+        return false;
+    for (qsizetype i = 1; i < local.size() - 1; ++i) {
+        const QChar c = local.at(i);
+        if (c == '\\') {
+            if (++i >= local.size() - 1)
+                return false;
+            continue;
+        }
+        if (c == '"' || c == '\r' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+// Something before the "@" (without blanks, or in quotes) and a domain after it.
 bool Is_Valid_Address(const QString& address)
 {
     const qsizetype at = address.lastIndexOf('@');
     if (at <= 0 || at == address.size() - 1)
         return false;
-    for (const QChar c : address) {
-        if (c.isSpace() || c == '<' || c == '>' || c == ',')
-            return false;
-    }
-    return address.mid(at + 1).contains('.') || address.mid(at + 1) == "localhost";
+    const auto plain = [](QStringView part) {
+        for (const QChar c : part) {
+            if (c.isSpace() || c == '<' || c == '>' || c == ',' || c == '"')
+                return false;
+        }
+        return true;
+    };
+    const QStringView local = QStringView(address).left(at);
+    const QStringView domain = QStringView(address).mid(at + 1);
+    if (!plain(domain) || !(plain(local) || Is_Quoted_Local_Part(local)))
+        return false;
+    return domain.contains('.') || domain == QLatin1StringView("localhost");
 }
 
 QString Quoted_Subject(const QString& subject)
@@ -139,12 +165,6 @@ bool Any_Event_With_Id(qint64 contact, const QString& id)
                 .Scalar("SELECT ID FROM Eventhistory WHERE ContactID = ? AND Event_Unique_ID = ? LIMIT 1",
                         {contact, id})
                 .isNull();
-}
-
-[[noreturn]] void Attachment_Failed(const QString& sender, const Program_Error& e)
-{
-    throw Filing_Error(e.Description(), "Error on Downloading Attachment for " + sender + ". Attachment corrupt. "
-                                            + e.Description());
 }
 
 // The subject texts that sort messages, in table order, read once a batch.
@@ -178,22 +198,32 @@ struct Subject_Searches {
     }
 };
 
-// Copies every attachment of the current message into the store, linked to
-// its owner. The counter in front of a taken name runs across the message.
-// The copies wait in the incoming folder until the batch is stored.
-void Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString& Link_Database,
-                           const QString& sender, Message_Undo& undo, QStringList& notes)
+QString Sender_Or_Unknown(const QString& sender)
+{
+    return sender.isEmpty() ? QString("an unknown sender") : sender;
+}
+
+// Copies the attachments of the current message into the store, linked to
+// its owner, until one cannot be copied: the message is filed with the
+// copies made, and the note says which attachments are not. The counter in
+// front of a taken name runs across the message. The copies wait in the
+// incoming folder until the batch is stored. Returns how many were copied.
+int Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString& Link_Database,
+                          const QString& sender, Message_Undo& undo, QStringList& notes)
 {
     Database db = Open_Database();
     const QString folder = Attachments_Folder();
+    const int count = messages.AttachmentCount();
+    QString failure;
     if (!QDir().mkpath(folder))
-        Attachment_Failed(sender, File_Error("Cannot make the folder " + folder + "."));
+        failure = "Cannot make the folder " + folder + ".";
     int counter = 1;
-    for (int i = 0; i < messages.AttachmentCount(); ++i) {
+    int copied = 0;
+    for (; failure.isEmpty() && copied < count; ++copied) {
         QString name, target;
         bool truncated = false;
         try {
-            messages.AttachmentIndex = i;
+            messages.AttachmentIndex = copied;
             name = Safe_Attachment_Name(messages.AttachmentName());
             const QString source = messages.AttachmentPathName();
             if (!QFileInfo(source).isFile())
@@ -206,7 +236,8 @@ void Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QStrin
             Move_To_Incoming(source, target);
         } catch (const Program_Error& e) {
             // The store could not give the attachment, or its copy failed.
-            Attachment_Failed(sender, e);
+            failure = e.Description();
+            break;
         }
         undo.files << target;
         db.Insert("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
@@ -214,14 +245,38 @@ void Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QStrin
                   {Owner_ID, Link_Database, target, name});
         if (truncated)
             notes << "The attachment " + name + " of the e-mail " + Quoted_Subject(messages.MsgSubject()) + " from "
-                         + (sender.isEmpty() ? QString("an unknown sender") : sender)
+                         + Sender_Or_Unknown(sender)
                          + " is incomplete: the message ends inside it. It was saved as far as it goes.";
     }
+    if (!failure.isEmpty()) {
+        QStringList left;
+        for (int i = copied; i < count; ++i) {
+            messages.AttachmentIndex = i;
+            left << Safe_Attachment_Name(messages.AttachmentName());
+        }
+        notes << "Error on Downloading Attachment for " + Sender_Or_Unknown(sender) + ". Attachment corrupt. "
+                     + failure + " The e-mail " + Quoted_Subject(messages.MsgSubject()) + " was filed without "
+                     + (left.size() == 1 ? "its attachment " : "its attachments ") + left.join(", ") + ".";
+    }
+    return copied;
+}
+
+// None of the message's attachments could be copied: its event says it has none.
+void Event_Without_Attachments(qint64 event, const List_Row& listed)
+{
+    Open_Database().Execute("UPDATE Eventhistory SET Has_Attachments = 0 WHERE ID = ?", {event});
+    List_Row row = listed;
+    row.icon.clear();
+    if (Main_Window().Remove_List_Row(Main_List::Events, listed.key) > 0)
+        Main_Window().Add_List_Row(Main_List::Events, row);
 }
 
 // The sender of a message whose From line gives no address the program can use.
 QString Sender_Note(MAPIMessages& messages, const QString& sender)
 {
+    if (!messages.MsgHasHeaders())
+        return "The message " + messages.MsgID() + " in the mail store has no header lines; it was filed without "
+               "a sender or subject, its whole text as the message.";
     if (Is_Valid_Address(sender))
         return QString();
     const QString header = messages.MsgOrigHeader();
@@ -257,12 +312,11 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
                 return false;  // that contact holds this message already
             throw Filing_Error("The lead could not be filed.");
         }
-        undo.rows << qMakePair(Main_List::Events, Event_List_Row(received, "Email Entry", subject, id,
-                                                                 lead.Contact_ID, attachments > 0)
-                                                      .key);
+        const List_Row listed = Event_List_Row(received, "Email Entry", subject, id, lead.Contact_ID, attachments > 0);
+        undo.rows << qMakePair(Main_List::Events, listed.key);
         undo.marked << lead.Contact_ID;
-        if (attachments > 0)
-            Save_Mapi_Attachments(messages, lead.Event_ID, "E", sender, undo, notes);
+        if (attachments > 0 && Save_Mapi_Attachments(messages, lead.Event_ID, "E", sender, undo, notes) == 0)
+            Event_Without_Attachments(lead.Event_ID, listed);
         return true;
     }
 
@@ -278,11 +332,11 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
                 return false;
             throw Filing_Error("The event could not be added.");
         }
-        undo.rows << qMakePair(Main_List::Events,
-                               Event_List_Row(received, "Email In", subject, id, contact, attachments > 0).key);
+        const List_Row listed = Event_List_Row(received, "Email In", subject, id, contact, attachments > 0);
+        undo.rows << qMakePair(Main_List::Events, listed.key);
         undo.marked << contact;
-        if (attachments > 0)
-            Save_Mapi_Attachments(messages, event, "E", sender, undo, notes);
+        if (attachments > 0 && Save_Mapi_Attachments(messages, event, "E", sender, undo, notes) == 0)
+            Event_Without_Attachments(event, listed);
         return true;
     }
 
@@ -291,9 +345,12 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
         "Email_Received_Date, Email_Unique_ID, Email_Number_On_Server, Email_New, Has_Attachments) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {text, subject, sender, sender_name, Now(), received, id, index, true, attachments > 0});
-    if (attachments > 0)
-        Save_Mapi_Attachments(messages, row, "U", sender, undo, notes);
-    unmatched << Unmatched_Row{sender_name, subject, id, received, attachments > 0};
+    bool has_attachments = attachments > 0;
+    if (has_attachments && Save_Mapi_Attachments(messages, row, "U", sender, undo, notes) == 0) {
+        Open_Database().Execute("UPDATE NewEmails SET Has_Attachments = 0 WHERE ID = ?", {row});
+        has_attachments = false;
+    }
+    unmatched << Unmatched_Row{sender_name, subject, id, received, has_attachments};
     return true;
 }
 
@@ -526,9 +583,6 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
             const QList<int> todo = New_Messages(messages, stored);
             read_any = !todo.isEmpty();
             result.New = int(todo.size());
-            // Mail the program has not filed yet.
-            if (read_any)
-                window.Set_Status_Panel_Visible(7, true);
             messages.Read_Ahead(todo);
             // With the usual small cache a batch's changed pages spill into
             // the file before its commit, each spill a sync on this thread.
@@ -553,6 +607,10 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 }
                 stored << batch.stored;
                 result.Filed += batch.filed;
+                // New mail is filed: the sign shows until the user picks the
+                // contacts with events to read.
+                if (batch.filed > 0)
+                    window.Set_Status_Panel_Visible(7, true);
                 held += int(batch.stored.size()) - batch.filed;
                 new_contacts << batch.new_contacts;
                 Mail_Intake().Known_Filed.unite(QSet<QString>(batch.ids.begin(), batch.ids.end()));
@@ -629,8 +687,6 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
     if (read_any)
         Release_Free_Memory();
     result.Left = result.New - result.Filed - held;
-    // The sign stays while new mail waits unfiled in the store.
-    window.Set_Status_Panel_Visible(7, result.Left > 0);
     return result;
 }
 

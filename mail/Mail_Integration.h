@@ -13,13 +13,13 @@ class MAPIMessages;
 // says: the store's unique name is the message). The messages are read ahead
 // off this thread and filed in batches of a transaction each, the window's
 // events handled between them, the progress on panel 6. A message the store
-// cannot give, or whose row, text or attachments cannot all be stored, is
-// left out whole and stays in the store; the others are filed. An attachment
-// the message ends inside and a sender without a valid address are said.
-// With Delete_Remote_Email set, every message whose content is stored (now
-// or before) is then deleted from the store. The new-mail sign (panel 7)
-// shows while new messages wait to be filed and stays after only when some
-// could not be.
+// cannot give, or whose row or text cannot be stored, is left out whole and
+// stays in the store; the others are filed. A message whose attachments
+// cannot all be copied is filed with those that were, and said. An
+// attachment the message ends inside and a sender without a valid address
+// are said too. With Delete_Remote_Email set, every message whose content is
+// stored (now or before) is then deleted from the store. Filing new mail
+// shows the new-mail sign (panel 7); only the contact-group command hides it.
 struct Intake_Result {
     int New = 0;     // messages found that were not filed before
     int Filed = 0;   // of them, filed now

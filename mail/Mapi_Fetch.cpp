@@ -86,10 +86,11 @@ bool MDICheck_Email_And_Integrate_If_Needed()
     } catch (const MAPI_Error&) {
         return false;
     }
-    if (MAPIMessages1().MsgCount() >= 1)
+    // Unread mail in the store, filed now or before, shows the sign; with none it keeps its state.
+    if (MAPIMessages1().MsgCount() >= 1) {
         Integrate_Mapi_Emails(MAPIMessages1());
-    else
-        Main_Window().Set_Status_Panel_Visible(7, false);   // no unread mail waits to be filed
+        Main_Window().Set_Status_Panel_Visible(7, true);
+    }
     return true;
 }
 

@@ -20,9 +20,9 @@ struct Intake_Result;
 bool Get_Mapi_Email(Intake_Result* Result = nullptr);
 
 // The tab-strip check: fetches unread mail and, when there is any,
-// integrates it; the new-mail sign then shows whether unread mail is left
-// unfiled. Failures are left silent (the
-// next click tries again); false when the store could not be read.
+// integrates it and shows the new-mail sign (with none the sign keeps its
+// state). Failures are left silent (the next click tries again); false when
+// the store could not be read.
 bool MDICheck_Email_And_Integrate_If_Needed();
 
 // The Get eMail command and the start-up fetch: signs off an open session,

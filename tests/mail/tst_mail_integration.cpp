@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QtTest>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -70,7 +72,8 @@ private Q_SLOTS:
     void delete_remote_email_data();
     void delete_remote_email();
     void a_message_the_store_cannot_give_does_not_stop_the_others();
-    void a_message_whose_attachments_cannot_be_stored_stays_whole_in_the_store();
+    void a_message_whose_attachments_cannot_be_stored_is_filed_without_them();
+    void an_attachment_that_cannot_be_copied_stops_the_copy_of_the_others();
     void a_full_disk_files_nothing_and_keeps_every_file();
     void a_check_during_an_intake_starts_no_second_one();
     void a_store_that_cannot_be_read_is_reported_and_the_program_goes_on();
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void the_unread_check_sees_what_changed_in_the_store();
     void a_message_is_filed_once_whatever_its_file_time_or_the_zone();
     void a_truncated_attachment_and_a_sender_without_address_are_said();
+    void mail_from_outside_is_filed_once_as_it_came_data();
+    void mail_from_outside_is_filed_once_as_it_came();
     void copies_left_waiting_by_a_killed_intake_are_finished_or_dropped();
     void addresses_in_a_text_data();
     void addresses_in_a_text();
@@ -203,8 +208,12 @@ void tst_mail_integration::a_second_fetch_files_nothing_twice()
     QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 1);
     QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 2);
+    QCOMPARE(window.panel_visible.value(7), true);
 
+    // Hidden by the contact-group command; a fetch that files nothing leaves it so.
+    window.panel_visible[7] = false;
     Get_Mapi_Email();
+    QCOMPARE(window.panel_visible.value(7), false);
     QVERIFY(MDICheck_Email_And_Integrate_If_Needed());
     QVERIFY(MDICheck_Email_And_Integrate_If_Needed());
     QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 1);
@@ -213,18 +222,20 @@ void tst_mail_integration::a_second_fetch_files_nothing_twice()
     QCOMPARE(QDir(folder.Path("Attachments")).entryList(QDir::Files).size(), 2);
     QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 2);
     QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Added to Unmatched'").toInt(), 2);
-    // Unread mail was there, but all of it filed before: no sign.
-    QCOMPARE(window.panel_visible.value(7, true), false);
+    // Unread mail is there, though all of it was filed before: the sign shows.
+    QCOMPARE(window.panel_visible.value(7), true);
 
-    // With no unread mail the check integrates nothing, and the sign stays off.
-    window.panel_visible[7] = true;
+    // With no unread mail the check integrates nothing, and the sign keeps its state.
     QFile::rename(maildir.Path_Of(unread), maildir.Folder() + "/cur/" + unread + ":2,S");
     const QString frank = db.Scalar("SELECT Event_Unique_ID FROM Eventhistory").toString();
     QFile::rename(maildir.Path_Of(frank), maildir.Folder() + "/cur/" + frank + ":2,RS");
-    window.panel_history.clear();
-    QVERIFY(MDICheck_Email_And_Integrate_If_Needed());
-    QCOMPARE(window.panel_visible.value(7, true), false);
-    QVERIFY(!window.panel_history.value(5).contains("Integrating Emails"));
+    for (const bool shown : {false, true}) {
+        window.panel_visible[7] = shown;
+        window.panel_history.clear();
+        QVERIFY(MDICheck_Email_And_Integrate_If_Needed());
+        QCOMPARE(window.panel_visible.value(7), shown);
+        QVERIFY(!window.panel_history.value(5).contains("Integrating Emails"));
+    }
     QVERIFY(dialogs.messages.isEmpty());
 }
 
@@ -323,7 +334,7 @@ void tst_mail_integration::a_message_the_store_cannot_give_does_not_stop_the_oth
     QVERIFY(dialogs.messages.at(0).text.contains(vanishing));
 }
 
-void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_stays_whole_in_the_store()
+void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_is_filed_without_them()
 {
     Intake_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
@@ -341,50 +352,92 @@ void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_stays_wh
     Mapi_Sign_On();
     Get_Mapi_Email();
 
-    QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 0);
+    // Every message is filed, none with a file, and none says it has one.
+    QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE Event_Unique_ID = ? AND Has_Attachments = 0",
+                   {with_files}),
+             1);
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails WHERE Email_Unique_ID = ? AND Has_Attachments = 0",
+                   {unmatched_with_files}),
+             1);
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 0);
-    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 1);  // the plain one
-    QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {frank}), 0);
-    QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Added to Unmatched'").toInt(), 1);
-    QCOMPARE(window.List_Row_Count(Main_List::Events), 0);
-    QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 1);
-    QCOMPARE(maildir.Files().size(), 2);
-    QVERIFY(!maildir.Path_Of(with_files).isEmpty());
-    QVERIFY(!maildir.Path_Of(unmatched_with_files).isEmpty());
-    // The row's unread mark went with the event; the new-mail sign stays for the two left.
-    QCOMPARE(window.pending_marks.value(frank, true), false);
+    QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {frank}), 1);
+    QCOMPARE(window.List_Row_Count(Main_List::Events), 1);
+    QCOMPARE(window.Rows(Main_List::Events).first().icon, QString());
+    QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 2);
+    QCOMPARE(window.pending_marks.value(frank), true);
     QCOMPARE(window.panel_visible.value(7), true);
-    QVERIFY(dialogs.Shown("Error on Downloading Attachment for frank@example.com. Attachment corrupt. "));
-    QVERIFY(dialogs.Shown("Error on Downloading Attachment for gina@example.com. Attachment corrupt. "));
-    // Failing again the same way on the next check, they are not said again.
-    const int said = int(dialogs.messages.size());
+    // The store's messages go as the setting says: each is filed.
+    QCOMPARE(maildir.Files().size(), 0);
+    // One box, one line a message, naming the attachments it was filed without.
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString said = dialogs.messages.first().text;
+    QVERIFY2(said.startsWith("These e-mails were filed, but not all of them came whole:"), qPrintable(said));
+    QVERIFY2(said.contains("Error on Downloading Attachment for frank@example.com. Attachment corrupt. Cannot make the "
+                           "folder "),
+             qPrintable(said));
+    QVERIFY2(said.contains(QString::fromUtf8("The e-mail \"Documents for the order\" was filed without its attachments "
+                                             "Präsentation Q4.pdf, Angebot für  Frank.txt.")),
+             qPrintable(said));
+    QVERIFY2(said.contains("The e-mail \"Odd names\" was filed without its attachments escape.txt, win.ini, "
+                           "badname.txt, attachment."),
+             qPrintable(said));
+    QCOMPARE(said.count("Error on Downloading Attachment for "), 2);
     Get_Mapi_Email();
-    QCOMPARE(int(dialogs.messages.size()), said);
-    QCOMPARE(maildir.Files().size(), 2);
-    // A new start of the program says them once more.
-    const QString program_folder = GlobalVariables::Program_Folder;
-    const QString database = GlobalVariables::Database_Path;
-    Reset_Process_State();
-    GlobalVariables::Program_Folder = program_folder;
-    GlobalVariables::Database_Path = database;
-    GlobalVariables::Unmatched_List_Loaded = true;
-    Update_Settings([](Program_Settings& s) { s.Delete_Remote_Email = true; });
+    QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_mail_integration::an_attachment_that_cannot_be_copied_stops_the_copy_of_the_others()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    const qint64 frank = Add_Contact(db, "Frank", "frank@example.com");
+    // The second file is larger than a file may grow: writing it fails with EFBIG.
+    constexpr rlim_t Limit = 4 * 1024 * 1024;
+    QVERIFY(QFileInfo(folder.Database_File()).size() < qint64(Limit) / 2);
+    const QByteArray big = QByteArray(Limit + 1024, 'b').toBase64(QByteArray::Base64Encoding);
+    QByteArray lines;
+    for (qsizetype at = 0; at < big.size(); at += 76)
+        lines += big.mid(at, 76) + "\n";
+    const QString unique = maildir.Deliver_Content(
+        "From: frank@example.com\nSubject: Three files\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=b\n\n"
+        "--b\nContent-Type: text/plain\n\nSee the files.\n"
+        "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=small.txt\n\nsmall\n"
+        "--b\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=big.bin\n"
+        "Content-Transfer-Encoding: base64\n\n" + lines +
+        "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=after.txt\n\nafter\n--b--\n");
+
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = Limit;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     Mapi_Sign_On();
     Get_Mapi_Email();
-    QCOMPARE(int(dialogs.messages.size()), said + 2);
-    QVERIFY(dialogs.messages.at(said).text.startsWith("Error on Downloading Attachment for "));
-    QVERIFY(dialogs.messages.at(said + 1).text.startsWith("Error on Downloading Attachment for "));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
 
-    // Once the store can take them, the next fetch files both whole.
-    QFile::remove(folder.Path("Attachments"));
+    const QSqlRecord event = db.Select_First("SELECT * FROM Eventhistory WHERE Event_Unique_ID = ?", {unique});
+    QCOMPARE(event.value("ContactID").toLongLong(), frank);
+    QCOMPARE(event.value("Has_Attachments").toInt(), 1);
+    const QList<QSqlRecord> files = db.Select("SELECT * FROM Attachments");
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.at(0).value("Attachment_Final_Name").toString(), QString("small.txt"));
+    QCOMPARE(files.at(0).value("Link_ID").toLongLong(), event.value("ID").toLongLong());
+    QCOMPARE(Read_All(files.at(0).value("Attachment_Path_Name").toString()), QByteArray("small"));
+    QCOMPARE(QDir(folder.Path("Attachments")).entryList(QDir::Files), QStringList{"small.txt"});
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString said = dialogs.messages.first().text;
+    QVERIFY2(said.contains("Error on Downloading Attachment for frank@example.com. Attachment corrupt. Cannot write "),
+             qPrintable(said));
+    QVERIFY2(said.contains("The e-mail \"Three files\" was filed without its attachments big.bin, after.txt."),
+             qPrintable(said));
+    // Filed: the next fetch neither files it again nor says it again.
     Get_Mapi_Email();
+    QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 1);
-    QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 6);
-    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
-    QCOMPARE(window.List_Row_Count(Main_List::Events), 1);
-    QCOMPARE(maildir.Files().size(), 0);
-    QCOMPARE(window.pending_marks.value(frank), true);
-    QCOMPARE(window.panel_visible.value(7, true), false);
 }
 
 void tst_mail_integration::a_full_disk_files_nothing_and_keeps_every_file()
@@ -435,7 +488,7 @@ void tst_mail_integration::a_check_during_an_intake_starts_no_second_one()
     QDir(folder.Path("Attachments")).removeRecursively();
     folder.Write_File("Attachments", "not a folder");
     int nested = 0;
-    // The attachment error's box waits for the user; a tab click comes meanwhile.
+    // The box that says what was filed without its files waits for the user; a tab click comes meanwhile.
     Set_Message_Box_Handler([&](const QString&, int, const QString&) {
         ++nested;
         MDICheck_Email_And_Integrate_If_Needed();
@@ -446,7 +499,7 @@ void tst_mail_integration::a_check_during_an_intake_starts_no_second_one()
     Get_Mapi_Email();
     Set_Message_Box_Handler({});
     QVERIFY(nested >= 1);
-    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 1);
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QVERIFY(!Mail_Intake_Running());
 }
 
@@ -477,7 +530,7 @@ void tst_mail_integration::get_email_says_what_it_filed_data()
 {
     QTest::addColumn<QStringList>("before");    // filed by an earlier Get eMail
     QTest::addColumn<QStringList>("delivered");
-    QTest::addColumn<bool>("no_attachments_folder");
+    QTest::addColumn<bool>("refused");   // the database refuses "Financing" and "Test drive"
     QTest::addColumn<QString>("said");
     QTest::newRow("empty store") << QStringList() << QStringList() << false << "No new e-mail was found.";
     QTest::newRow("all filed before") << QStringList({"plain.eml", "base64.eml"}) << QStringList() << false
@@ -486,9 +539,9 @@ void tst_mail_integration::get_email_says_what_it_filed_data()
                          << "1 new e-mail was filed.";
     QTest::newRow("three") << QStringList() << QStringList({"plain.eml", "base64.eml", "alternative.eml"}) << false
                            << "3 new e-mails were filed.";
-    QTest::newRow("one left") << QStringList() << QStringList({"plain.eml", "attachments.eml"}) << true
+    QTest::newRow("one left") << QStringList() << QStringList({"plain.eml", "base64.eml"}) << true
                               << "1 new e-mail was filed. 1 could not be filed and stays in the mail store.";
-    QTest::newRow("none filed") << QStringList() << QStringList({"attachments.eml", "hostile_names.eml"}) << true
+    QTest::newRow("none filed") << QStringList() << QStringList({"base64.eml", "alternative.eml"}) << true
                                 << "2 new e-mails were found, but they could not be filed; they stay in the mail store.";
 }
 
@@ -496,7 +549,7 @@ void tst_mail_integration::get_email_says_what_it_filed()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, delivered);
-    QFETCH(bool, no_attachments_folder);
+    QFETCH(bool, refused);
     QFETCH(QString, said);
     Intake_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
@@ -509,15 +562,15 @@ void tst_mail_integration::get_email_says_what_it_filed()
                                                                                    : "2 new e-mails were filed."));
     for (const QString& fixture : delivered)
         maildir.Deliver(fixture);
-    if (no_attachments_folder) {
-        QDir(folder.Path("Attachments")).removeRecursively();
-        folder.Write_File("Attachments", "not a folder");
-    }
+    if (refused)
+        db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON NewEmails "
+                   "WHEN NEW.Email_Subject IN ('Financing', 'Test drive') BEGIN SELECT RAISE(ABORT, 'refused'); END");
     window.panels.remove(1);
+    window.panel_visible.remove(7);
     QVERIFY(Sign_On_And_Get_All_Mail());
     QCOMPARE(window.panels.value(1), said);
-    // The sign stands for the mail left unfiled.
-    QCOMPARE(window.panel_visible.value(7), said.contains("could not be filed"));
+    // The sign shows when new mail was filed.
+    QCOMPARE(window.panel_visible.value(7), said.contains("filed."));
 
     // The fetch of the start-up says nothing there: its window has its own.
     window.panels.remove(1);
@@ -616,16 +669,16 @@ void tst_mail_integration::the_unread_check_sees_what_changed_in_the_store()
     QCOMPARE(unread(), QStringList{moving});
     MAPIMessages1().MsgIndex = 0;
     QCOMPARE(MAPIMessages1().MsgSubject(), QString("Financing"));
-    // Unread, but filed before: it is no new mail.
-    QCOMPARE(window.panel_visible.value(7, true), false);
+    // Unread, though filed before: the sign shows.
+    QCOMPARE(window.panel_visible.value(7), true);
 
-    // Marked read by the mail client: no unread mail.
+    // Marked read by the mail client: no unread mail, the sign left as it is.
     Age_Folders(maildir);
     check();
     QVERIFY(QFile::rename(maildir.Path_Of(moving), maildir.Folder() + Seen_Name(moving)));
     check();
     QCOMPARE(unread(), QStringList{});
-    QCOMPARE(window.panel_visible.value(7, true), false);
+    QVERIFY(!window.panel_visible.contains(7));
 
     // Marked unread again: the flags changed, so it is unread mail again.
     Age_Folders(maildir);
@@ -633,7 +686,7 @@ void tst_mail_integration::the_unread_check_sees_what_changed_in_the_store()
     QVERIFY(QFile::rename(maildir.Path_Of(first), maildir.Folder() + "/cur/" + first + ":2,F"));
     check();
     QCOMPARE(unread(), QStringList{first});
-    QCOMPARE(window.panel_visible.value(7, true), false);
+    QCOMPARE(window.panel_visible.value(7), true);
 
     // One that arrived is found and filed.
     Age_Folders(maildir);
@@ -723,6 +776,95 @@ void tst_mail_integration::a_truncated_attachment_and_a_sender_without_address_a
     // Said once: the next fetch files nothing and says nothing.
     Get_Mapi_Email();
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("files");   // the stored copies' contents
+    QTest::addColumn<QString>("note");        // what the box says of it; %1 its id
+    QTest::newRow("no header block")
+        << "no_headers.eml" << "" << "" << ""
+        << "Send Ppp mailing list submissions to\r\n\tppp@lists.example.org\r\n\r\nTo subscribe or unsubscribe, "
+           "visit\r\n\thttps://lists.example.org/mailman/listinfo/ppp\r\n"
+        << QStringList()
+        << "The message %1 in the mail store has no header lines; it was filed without a sender or subject, its "
+           "whole text as the message.";
+    QTest::newRow("a type without subtype")
+        << "no_subtype.eml" << "karl@example.de" << "Karl Kunde" << "Preisanfrage"
+        << QString::fromUtf8("Grüße aus Köln,\r\nwas kostet der Kombi?\r\n") << QStringList() << "";
+    QTest::newRow("no blank line after the headers")
+        << "no_blank_line.eml" << "lena@example.com" << "Lena Lang" << "Call me back"
+        << "Please call me back tomorrow morning.\r\nMy number is 555-0100.\r\n" << QStringList() << "";
+    QTest::newRow("a name with an empty address")
+        << "empty_address.eml" << "" << "Mail Delivery System" << "Undelivered Mail Returned to Sender"
+        << "This is the mail system at host mx.example.net.\r\nI'm sorry to have to inform you that your message "
+           "could not be delivered.\r\n"
+        << QStringList()
+        << "The e-mail \"Undelivered Mail Returned to Sender\" has no valid sender address (From: Mail Delivery "
+           "System <>); it was filed without a sender.";
+    QTest::newRow("a quoted local part")
+        << "quoted_local_part.eml" << "\"System Administrator\"@example.com"
+        << "\"System Administrator\"@example.com" << "Mailbox quota" << "Your mailbox is almost full.\r\n"
+        << QStringList() << "";
+    QTest::newRow("attached messages")
+        << "attached_messages.eml" << "" << "Mail Delivery System" << "Returned mail" << "Two messages were returned."
+        << QStringList({"Message removed",
+                        "From: sales@dealer.example\r\nTo: mia@example.com\r\nSubject: Your offer\r\nMIME-Version: "
+                        "1.0\r\nContent-Type: multipart/alternative; boundary=\"inner\"\r\n\r\n--inner\r\n"
+                        "Content-Type: text/plain\r\n\r\nThe offer, as promised."})
+        << "The e-mail \"Returned mail\" has no valid sender address (From: Mail Delivery System <>); it was filed "
+           "without a sender.";
+}
+
+void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, from);
+    QFETCH(QString, name);
+    QFETCH(QString, subject);
+    QFETCH(QString, text);
+    QFETCH(QStringList, files);
+    QFETCH(QString, note);
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    // A contact without an address takes no mail that has none.
+    db.Execute("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('No', 'Address', '')");
+    const QString unique = maildir.Deliver(fixture);
+    QVERIFY(Sign_On_And_Get_All_Mail());
+    QCOMPARE(window.panels.value(1), QString("1 new e-mail was filed."));
+
+    const QSqlRecord row = db.Select_First("SELECT * FROM NewEmails WHERE Email_Unique_ID = ?", {unique});
+    QVERIFY(!row.isEmpty());
+    QCOMPARE(row.value("Email_From").toString(), from);
+    QCOMPARE(row.value("Email_From_Name").toString(), name);
+    QCOMPARE(row.value("Email_Subject").toString(), subject);
+    QCOMPARE(row.value("Email_Message").toString(), text);
+    QCOMPARE(row.value("Has_Attachments").toBool(), !files.isEmpty());
+    QStringList stored;
+    for (const QSqlRecord& file : db.Select("SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND "
+                                            "Link_Database = 'U' ORDER BY rowid",
+                                            {row.value("ID")}))
+        stored << QString::fromUtf8(Read_All(file.value(0).toString()));
+    QCOMPARE(stored, files);
+    QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 0);
+    if (note.isEmpty()) {
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+    } else {
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages.first().text.endsWith("\r\n\r\n" + note.arg(unique)),
+                 qPrintable(dialogs.messages.first().text));
+    }
+
+    // Filed once: the next fetch neither files nor says anything.
+    QVERIFY(Sign_On_And_Get_All_Mail());
+    QCOMPARE(window.panels.value(1), QString("No new e-mail was found."));
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 1);
+    QCOMPARE(dialogs.messages.size(), note.isEmpty() ? 0 : 1);
 }
 
 void tst_mail_integration::copies_left_waiting_by_a_killed_intake_are_finished_or_dropped()

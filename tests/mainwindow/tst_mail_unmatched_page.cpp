@@ -134,8 +134,8 @@ private Q_SLOTS:
         f.maildir.Deliver("base64.eml");
         f.window.TabStrip1_Click(3);   // the tab already shown still checks
         QCOMPARE(f.List()->Row_Count(), 2);
-        // Filed at once: no new mail waits.
-        QVERIFY(Control<QLabel>(&f.window, "StatusBar1_Panel7")->isHidden());
+        // Filed: the new-mail sign shows.
+        QVERIFY(!Control<QLabel>(&f.window, "StatusBar1_Panel7")->isHidden());
         QCOMPARE(f.db.Scalar("SELECT count(*) FROM NewEmails").toInt(), 2);
         f.window.TabStrip1_Click(1);
         QCOMPARE(f.db.Scalar("SELECT count(*) FROM NewEmails").toInt(), 2);

@@ -1,6 +1,7 @@
 // What the main window shows of new mail: the bold row of a contact that got
-// an e-mail, the "New Mail" sign while mail waits unfiled, what Get eMail
-// says on the status bar, and what is wrong with a mail store.
+// an e-mail, the "New Mail" sign from filed or unread mail until the
+// contact-group command hides it, what Get eMail says on the status bar, and
+// what is wrong with a mail store.
 
 #include <QDir>
 #include <QFile>
@@ -100,49 +101,72 @@ private Q_SLOTS:
         QVERIFY(List_View::Is_Bold(m.C<List_View>("ListEvents")->Row_At(1), 1));
     }
 
-    void get_email_says_what_it_did_and_the_sign_means_mail_not_yet_filed()
+    void the_new_mail_sign_shows_until_the_contact_group_command_hides_it()
     {
         Window_With_Mail_Store m;
         frmContactSystem& w = m.Start();
         QAction* get = m.C<QAction>("mnu_Get_Mapi_Mail");
         QLabel* sign = Panel(w, 7);
         QCOMPARE(sign->text(), QString("New Mail"));
+        const auto hide = [&] {
+            Click_Tool_Menu(&w, "Toolbar1", "Select", "SelectPending");
+            QVERIFY(sign->isHidden());
+        };
 
+        // Nothing filed, no unread mail: no sign.
         get->trigger();
         QCOMPARE(Panel(w, 1)->text(), QString("No new e-mail was found."));
         QVERIFY(sign->isHidden());
-
-        m.maildir.Deliver("plain.eml");
-        m.maildir.Deliver("base64.eml");
-        get->trigger();
-        QCOMPARE(Panel(w, 1)->text(), QString("2 new e-mails were filed."));
+        w.TabStrip1_Click(1);
         QVERIFY(sign->isHidden());
 
-        // The tab click files unread mail; filed, it is no longer new.
+        // Filed by Get eMail: shown, and it stays through a fetch that finds nothing new.
+        const QString plain = m.maildir.Deliver("plain.eml");
+        const QString base64 = m.maildir.Deliver("base64.eml");
+        get->trigger();
+        QCOMPARE(Panel(w, 1)->text(), QString("2 new e-mails were filed."));
+        QVERIFY(!sign->isHidden());
+        get->trigger();
+        QCOMPARE(Panel(w, 1)->text(), QString("No new e-mail was found."));
+        QVERIFY(!sign->isHidden());
+
+        // A tab click that finds unread mail shows it, though that mail was filed before.
+        hide();
+        w.TabStrip1_Click(3);
+        QVERIFY(!sign->isHidden());
+        w.TabStrip1_Click(1);
+        QVERIFY(!sign->isHidden());
+
+        // Read in the mail client: a tab click finds no unread mail and leaves the sign as it is.
+        for (const QString& unique : {plain, base64})
+            QVERIFY(QFile::rename(m.maildir.Path_Of(unique), m.maildir.Folder() + "/cur/" + unique + ":2,S"));
+        w.TabStrip1_Click(1);
+        QVERIFY(!sign->isHidden());
+        hide();
+        w.TabStrip1_Click(1);
+        QVERIFY(sign->isHidden());
+
+        // Filed by a tab click: shown.
         m.maildir.Deliver("alternative.eml");
         w.TabStrip1_Click(3);
         QCOMPARE(m.C<List_View>("ListUnmatched")->Row_Count(), 3);
-        QVERIFY(sign->isHidden());
-        w.TabStrip1_Click(1);
-        QVERIFY(sign->isHidden());
+        QVERIFY(!sign->isHidden());
+        hide();
 
-        // Mail that cannot be filed stays new until it is.
-        const QString attachments = m.s.folder.Path("Attachments");
-        QDir(attachments).removeRecursively();
-        m.s.folder.Write_File("Attachments", "not a folder");
-        m.maildir.Deliver("hostile_names.eml");
+        // Get eMail that files nothing leaves it hidden.
         get->trigger();
-        QCOMPARE(Panel(w, 1)->text(),
-                 QString("1 new e-mail was found, but it could not be filed; it stays in the mail store."));
-        QVERIFY(!sign->isHidden());
-        w.TabStrip1_Click(1);
-        QVERIFY(!sign->isHidden());
-        QFile::remove(attachments);
-        w.TabStrip1_Click(1);
         QVERIFY(sign->isHidden());
-        QCOMPARE(m.C<List_View>("ListUnmatched")->Row_Count(), 4);
-        get->trigger();
-        QCOMPARE(Panel(w, 1)->text(), QString("No new e-mail was found."));
+        // No contact has events to read here: each pick of the group says so.
+        QCOMPARE(m.s.dialogs.Texts(), QStringList(3, "There are no contacts for this selection"));
+    }
+
+    void the_start_up_fetch_shows_the_sign_for_the_mail_it_filed()
+    {
+        Window_With_Mail_Store m;
+        // Read already in the mail client, yet new to the program.
+        m.maildir.Deliver("plain.eml", QDateTime(), true, "S");
+        frmContactSystem& w = m.Start();
+        QVERIFY(!Panel(w, 7)->isHidden());
     }
 
     void the_mail_store_messages_say_what_is_wrong_data()
