@@ -22,9 +22,11 @@ QString From_Utf8(const char* text)
     return text ? QString::fromUtf8(text) : QString("");
 }
 
-// Any line end becomes CR LF, as a mail client hands a message's text.
+// Any line end becomes CR LF, as a mail client hands a message's text; never null.
 QString Crlf_Lines(QString text)
 {
+    if (text.isNull())
+        return QString("");
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     text.replace("\n", "\r\n");
