@@ -53,6 +53,7 @@ private Q_SLOTS:
     void reads_each_kind_of_message();
     void html_parts_become_text_data();
     void html_parts_become_text();
+    void a_message_without_text_gives_an_empty_text();
     void a_huge_html_part_with_unclosed_tags_reads_at_once();
     void attachments_are_written_under_their_decoded_names();
     void attached_messages_are_kept_as_they_stand();
@@ -196,6 +197,15 @@ void tst_mapi::html_parts_become_text()
     QFETCH(QString, html);
     QFETCH(QString, text);
     QCOMPARE(Html_To_Text(html), text);
+}
+
+void tst_mapi::a_message_without_text_gives_an_empty_text()
+{
+    Test_Maildir maildir;
+    maildir.Deliver_Content("From: a@example.com\nSubject: empty\nContent-Type: text/html\n\n<p></p>\n");
+    Fetched_Store store;
+    const QString text = store.messages.MsgNoteText();
+    QVERIFY(text.isEmpty() && !text.isNull());
 }
 
 void tst_mapi::a_huge_html_part_with_unclosed_tags_reads_at_once()
