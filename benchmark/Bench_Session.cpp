@@ -121,9 +121,9 @@ frmContactSystem* Bench_Session::Start_Window(QString* error)
         *error = "the start-up ended the program: " + messages_.join(" | ");
         return nullptr;
     }
-    if (!Wait_For([&] { return Contact_List(*window)->topLevelItemCount() >= contacts; }, 600)) {
+    if (!Wait_For([&] { return Contact_List(*window)->Row_Count() >= contacts; }, 600)) {
         *error = QString("the contact list holds %1 of %2 contacts")
-                     .arg(Contact_List(*window)->topLevelItemCount())
+                     .arg(Contact_List(*window)->Row_Count())
                      .arg(contacts);
         return nullptr;
     }

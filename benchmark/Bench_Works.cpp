@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
-#include <QTreeWidget>
+#include "List_View.h"
 #include <functional>
 
 #include "Bench_Probe.h"
@@ -133,7 +133,7 @@ protected:
                 if (first_paint == 0)
                     first_paint = Bench_Ns();
                 if (list_painted == 0 && widget == Contact_List(*window)->viewport()
-                    && Contact_List(*window)->topLevelItemCount() >= contacts_)
+                    && Contact_List(*window)->Row_Count() >= contacts_)
                     list_painted = Bench_Ns();
             }
         }
@@ -233,7 +233,7 @@ Work_Result Work_Start_Up(Bench_Session& session)
     result.extra["window_shown_seconds"] = Seconds(begin, watch.shown);
     result.extra["first_paint_seconds"] = Seconds(begin, watch.first_paint);
     result.extra["start_up_returned_seconds"] = Seconds(begin, returned);
-    result.extra["listed"] = Contact_List(*window)->topLevelItemCount();
+    result.extra["listed"] = Contact_List(*window)->Row_Count();
     return result;
 }
 

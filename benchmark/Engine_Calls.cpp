@@ -8,7 +8,7 @@
 #include "frmContactSystem.h"
 #include "pages/Contacts_Page.h"
 
-QTreeWidget* Contact_List(frmContactSystem& window)
+List_View* Contact_List(frmContactSystem& window)
 {
     return window.frameContactsCommands->List();
 }

@@ -14,7 +14,7 @@ Event_History_List::Event_History_List(Pending_Edits& edits, QWidget* parent)
     , edits_(edits)
 {
     Set_Columns({{"", 200}, {"Date", 1500}, {"Event", 1500}, {"Subject", 1500}});
-    connect(this, &List_View::Item_Click, this, [this](QTreeWidgetItem* item) {
+    connect(this, &List_View::Item_Click, this, [this](List_Item* item) {
         if (!edits_.Save_Contact_Edits())
             return;
         if (item)
@@ -49,7 +49,7 @@ void Event_History_List::Show_Contact_Events(qint64 ID)
 
 void Event_History_List::Mark_Event_Read(const QString& Key)
 {
-    if (QTreeWidgetItem* row = Find_Key(Key))
+    if (List_Item* row = Find_Key(Key))
         for (int sub : {1, 2, 3})
             Set_Bold(row, sub, false);
 }

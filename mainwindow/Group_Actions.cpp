@@ -1,7 +1,6 @@
 #include "Group_Actions.h"
 
 #include <QSqlRecord>
-#include <QTreeWidgetItem>
 
 #include "All_Points_Broadcast.h"
 #include "Clock.h"
@@ -147,7 +146,7 @@ void Group_Actions::New_Contact()
                                          Db_Text(contact, "Contact_Relationship"));
         panes_.list.Show_Contact_Count();
     }
-    if (QTreeWidgetItem* row = list->Find_Key(Make_Contact_Key(ID))) {
+    if (List_Item* row = list->Find_Key(Make_Contact_Key(ID))) {
         list->Select_Item(row);
         list->scrollToItem(row);
     }

@@ -162,7 +162,7 @@ void Shown_Contact::ListEvents_ItemClick(const QString& Key)
 
 void Shown_Contact::Event_Deleted(const QString& Key)
 {
-    QTreeWidgetItem* row = events_.Find_Key(Key);
+    List_Item* row = events_.Find_Key(Key);
     // Not listed (the list was filled again meanwhile): no other row is touched.
     if (!row) {
         reader_.Clear_Event();

@@ -590,7 +590,7 @@ void frmContactSystem::Product_Renamed(const QString& Old_Name, const QString& N
     // The contact list shows the product in its fourth sub-item.
     List_View* contacts = List_Of(Main_List::Contacts);
     for (int position = 1; position <= contacts->Row_Count(); ++position) {
-        QTreeWidgetItem* row = contacts->Row_At(position);
+        List_Item* row = contacts->Row_At(position);
         if (row->text(4) == Old_Name)
             row->setText(4, New_Name);
     }

@@ -1,13 +1,19 @@
 #include "List_View.h"
 
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QSet>
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
+#include <vector>
 
 #include "Image_List.h"
 
 namespace {
+
 // List columns are given in twips; a tenth of them gives widths that fit
 // their texts at the usual font sizes.
 int Twips_To_Pixels(int twips)
@@ -15,67 +21,407 @@ int Twips_To_Pixels(int twips)
     return qMax(2, twips / 10);
 }
 
-// A row that holds its key and texts itself: one allocation per row instead
-// of one per column, which counts in lists of many thousand rows. Any other
-// role (font, colour, icon) is kept by the item as usual.
-class List_Item : public QTreeWidgetItem {
-public:
-    List_Item(const QString& key, const QStringList& texts)
-        : QTreeWidgetItem(UserType)
-        , key_(key)
-        , texts_(texts)
-    {
-    }
+constexpr char16_t Long_Field = 0xFFFF;
 
-    QVariant data(int column, int role) const override
-    {
-        if (Holds(column, role))
-            return column == 0 ? key_ : texts_.at(column - 1);
-        return QTreeWidgetItem::data(column, role);
+void Append_Field(QString& fields, QStringView field)
+{
+    const qsizetype size = field.size();
+    if (size < Long_Field) {
+        fields += QChar(char16_t(size));
+    } else {
+        fields += QChar(Long_Field);
+        fields += QChar(char16_t(size >> 16));
+        fields += QChar(char16_t(size & 0xFFFF));
     }
+    fields += field;
+}
 
-    void setData(int column, int role, const QVariant& value) override
-    {
-        if (!Holds(column, role)) {
-            QTreeWidgetItem::setData(column, role, value);
-            return;
-        }
-        QString& held = column == 0 ? key_ : texts_[column - 1];
-        const QString text = value.toString();
-        if (held == text && held.isNull() == text.isNull())
-            return;
-        held = text;
-        emitDataChanged();
-    }
+qsizetype Field_Room(QStringView field)
+{
+    return field.size() + (field.size() < Long_Field ? 1 : 3);
+}
 
-    QTreeWidgetItem* clone() const override
-    {
-        // The item's own roles and flags come along; a list row has no children.
-        auto* copy = new List_Item(key_, texts_);
-        copy->QTreeWidgetItem::operator=(*this);
-        return copy;
-    }
+// The fields laid out as List_Item keeps them, in one allocation of their size.
+QString Packed_Fields(QStringView key, const QStringList& texts)
+{
+    qsizetype room = Field_Room(key);
+    for (const QString& text : texts)
+        room += Field_Room(text);
+    QString fields;
+    fields.reserve(room);
+    Append_Field(fields, key);
+    for (const QString& text : texts)
+        Append_Field(fields, text);
+    return fields;
+}
 
-private:
-    // The key in the first column's user role; the texts, the display (and
-    // edit) role of the columns after it.
-    bool Holds(int column, int role) const
-    {
-        if (column == 0)
-            return role == Qt::UserRole;
-        return (role == Qt::DisplayRole || role == Qt::EditRole) && column <= texts_.size();
-    }
-
-    QString key_;
-    QStringList texts_;
-};
+quint32 Column_Bits(const QList<int>& columns)
+{
+    quint32 bits = 0;
+    for (int column : columns)
+        if (column >= 0 && column < 32)
+            bits |= 1u << column;
+    return bits;
+}
 
 } // namespace
 
+// The rows in their order, and an index of them by key.
+struct List_Rows {
+    struct Key_Hash {
+        using is_transparent = void;
+        size_t operator()(const List_Item* item) const { return qHash(item->Key()); }
+        size_t operator()(QStringView key) const { return qHash(key); }
+    };
+    struct Key_Equal {
+        using is_transparent = void;
+        bool operator()(const List_Item* a, const List_Item* b) const { return a->Key() == b->Key(); }
+        bool operator()(QStringView key, const List_Item* item) const { return key == item->Key(); }
+        bool operator()(const List_Item* item, QStringView key) const { return key == item->Key(); }
+    };
+
+    List_Rows() = default;
+    List_Rows(const List_Rows&) = delete;
+    List_Rows& operator=(const List_Rows&) = delete;
+    ~List_Rows() { Delete_All(); }
+
+    List_Item* Find(QStringView key) const
+    {
+        const auto found = keys.find(key);
+        return found == keys.end() ? nullptr : *found;
+    }
+    void Delete_All()
+    {
+        for (List_Item* item : items)
+            delete item;
+        std::vector<List_Item*>().swap(items);
+        std::unordered_set<List_Item*, Key_Hash, Key_Equal>().swap(keys);
+    }
+
+    std::vector<List_Item*> items;   // owned
+    std::unordered_set<List_Item*, Key_Hash, Key_Equal> keys;
+};
+
+// The list's rows as a table: the texts by column from 1 on, the key and the
+// icon in column 0, bold and highlight marks by column.
+class List_Model : public QAbstractTableModel {
+public:
+    List_Model(QObject* parent, const QBrush& highlight, std::function<void(int row)> changed)
+        : QAbstractTableModel(parent)
+        , highlight_(highlight)
+        , changed_(std::move(changed))
+    {
+        bold_font_.setBold(true);
+    }
+
+    // The sort order of rows by a column's text; equal texts are not before each other.
+    struct Before {
+        Before(int column, Qt::SortOrder order)
+            : column_(column)
+            , ascending_(order == Qt::AscendingOrder)
+        {
+        }
+        bool operator()(const List_Item* a, const List_Item* b) const
+        {
+            return ascending_ ? a->Text_View(column_) < b->Text_View(column_)
+                              : b->Text_View(column_) < a->Text_View(column_);
+        }
+        int column_;
+        bool ascending_;
+    };
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows_.items.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(captions_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const List_Item* item = rows_.items[index.row()];
+        const int column = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return column > 0 ? QVariant(item->text(column)) : QVariant();
+        case Qt::UserRole:
+            return column == 0 ? QVariant(item->Key().toString()) : QVariant();
+        case Qt::DecorationRole:
+            return column == 0 && item->icon_ ? QVariant(icons_[item->icon_ - 1]) : QVariant();
+        case Qt::FontRole:
+            return Marked(item->bold_, column) ? QVariant(bold_font_) : QVariant();
+        case Qt::ForegroundRole:
+            return Marked(item->coloured_, column) ? QVariant(brushes_[item->colour_ - 1]) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
+            return captions_[section];
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override
+    {
+        if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
+            return false;
+        Remove(row, row + count - 1);
+        return true;
+    }
+
+    static bool Marked(quint32 bits, int column) { return column >= 0 && column < 32 && (bits >> column) & 1u; }
+
+    void Set_Columns(const QStringList& captions)
+    {
+        beginResetModel();
+        captions_ = captions;
+        endResetModel();
+    }
+    QString Caption(int column) const { return captions_.value(column); }
+
+    List_Rows& Rows() { return rows_; }
+    const List_Rows& Rows() const { return rows_; }
+    List_Item* Item(int row) const
+    {
+        return row >= 0 && row < rowCount() ? rows_.items[row] : nullptr;
+    }
+
+    // The icon's number + 1 for the item (0 for a null icon); the few icons
+    // the rows show are each held once.
+    quint16 Icon_Number(const QString& key)
+    {
+        if (key.isEmpty())
+            return 0;
+        const auto known = icon_keys_.constFind(key);
+        if (known != icon_keys_.cend())
+            return *known;
+        const quint16 number = Icon_Number(Image_List_Icon(key));
+        icon_keys_.insert(key, number);
+        return number;
+    }
+    quint16 Icon_Number(const QIcon& icon)
+    {
+        if (icon.isNull())
+            return 0;
+        for (qsizetype i = 0; i < icons_.size(); ++i)
+            if (icons_[i].cacheKey() == icon.cacheKey())
+                return quint16(i + 1);
+        icons_ << icon;
+        return quint16(icons_.size());
+    }
+    const QIcon& Icon(quint16 number) const { return icons_[number - 1]; }
+    quint16 Brush_Number(const QBrush& brush)
+    {
+        const qsizetype known = brushes_.indexOf(brush);
+        if (known >= 0)
+            return quint16(known + 1);
+        brushes_ << brush;
+        return quint16(brushes_.size());
+    }
+    const QBrush& Brush(quint16 number) const { return brushes_[number - 1]; }
+    const QBrush& Highlight() const { return highlight_; }
+
+    void Insert(List_Item* item, int row)
+    {
+        beginInsertRows({}, row, row);
+        rows_.items.insert(rows_.items.begin() + row, item);
+        rows_.keys.insert(item);
+        Renumber(row);
+        endInsertRows();
+    }
+
+    // Lists the items at the end; their keys are in the index already.
+    void Append(std::vector<List_Item*>& items)
+    {
+        if (items.empty())
+            return;
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(items.size()) - 1);
+        if (rows_.items.empty())
+            rows_.items.swap(items);
+        else
+            rows_.items.insert(rows_.items.end(), items.begin(), items.end());
+        items.clear();
+        Renumber(first);
+        endInsertRows();
+    }
+
+    void Remove(int first, int last)
+    {
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row) {
+            rows_.keys.erase(rows_.items[row]);
+            delete rows_.items[row];
+        }
+        rows_.items.erase(rows_.items.begin() + first, rows_.items.begin() + last + 1);
+        Renumber(first);
+        endRemoveRows();
+    }
+
+    void Clear()
+    {
+        beginResetModel();
+        rows_.Delete_All();
+        endResetModel();
+    }
+
+    // Equal texts keep their order; the current row and the selection follow their rows.
+    void Sort(int column, Qt::SortOrder order)
+    {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QList<List_Item*> held;
+        held.reserve(before.size());
+        for (const QModelIndex& index : before)
+            held << rows_.items[index.row()];
+        std::stable_sort(rows_.items.begin(), rows_.items.end(), Before(column, order));
+        Renumber(0);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after << index(held[i]->row_, before[i].column());
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // The place a row takes in rows sorted so: after its equals.
+    int Sorted_Place(const List_Item* item, int column, Qt::SortOrder order) const
+    {
+        const auto place = std::upper_bound(rows_.items.begin(), rows_.items.end(), item, Before(column, order));
+        return int(place - rows_.items.begin());
+    }
+
+    void Changed(const List_Item* item) const
+    {
+        if (item->row_ >= 0)
+            changed_(item->row_);
+    }
+
+private:
+    void Renumber(int from)
+    {
+        for (size_t row = size_t(from); row < rows_.items.size(); ++row)
+            rows_.items[row]->row_ = int(row);
+    }
+
+    List_Rows rows_;
+    QStringList captions_;
+    QList<QIcon> icons_;
+    QHash<QString, quint16> icon_keys_;
+    QList<QBrush> brushes_;
+    QFont bold_font_;
+    QBrush highlight_;
+    // A row's marks or texts changed: the view draws it again when in sight.
+    std::function<void(int row)> changed_;
+};
+
+// ---- List_Item -------------------------------------------------------------------------
+
+List_Item::List_Item(List_Model* model, const List_Row& row)
+    : fields_(Packed_Fields(row.key, row.texts))
+    , model_(model)
+    , bold_(Column_Bits(row.bold))
+    , coloured_(Column_Bits(row.highlighted))
+    , colour_(coloured_ ? model->Brush_Number(model->Highlight()) : 0)
+    , icon_(model->Icon_Number(row.icon))
+{
+}
+
+QStringView List_Item::Field(int field) const
+{
+    const QChar* at = fields_.constData();
+    const QChar* const end = at + fields_.size();
+    for (int i = 0; at < end; ++i) {
+        qsizetype size = at->unicode();
+        ++at;
+        if (size == Long_Field) {
+            size = (qsizetype(at[0].unicode()) << 16) | at[1].unicode();
+            at += 2;
+        }
+        if (i == field)
+            return QStringView(at, size);
+        at += size;
+    }
+    return {};
+}
+
+QString List_Item::text(int column) const
+{
+    return Text_View(column).toString();
+}
+
+void List_Item::setText(int column, const QString& text)
+{
+    if (column < 1 || Text_View(column) == text)
+        return;
+    QStringList texts;
+    for (int i = 1; !Field(i).isNull(); ++i)
+        texts << Field(i).toString();
+    while (texts.size() < column)
+        texts << QString();
+    texts[column - 1] = text;
+    // The index finds the row by its key's text, which stays the same.
+    fields_ = Packed_Fields(Key().toString(), texts);
+    model_->Changed(this);
+}
+
+QIcon List_Item::icon(int column) const
+{
+    return column == 0 && icon_ ? model_->Icon(icon_) : QIcon();
+}
+
+void List_Item::setIcon(int column, const QIcon& icon)
+{
+    if (column != 0)
+        return;
+    icon_ = model_->Icon_Number(icon);
+    model_->Changed(this);
+}
+
+QBrush List_Item::foreground(int column) const
+{
+    return List_Model::Marked(coloured_, column) ? model_->Brush(colour_) : QBrush();
+}
+
+void List_Item::setForeground(int column, const QBrush& brush)
+{
+    if (column < 0 || column >= 32)
+        return;
+    const quint32 bit = 1u << column;
+    if (brush.style() == Qt::NoBrush) {
+        coloured_ &= ~bit;
+    } else {
+        coloured_ |= bit;
+        colour_ = model_->Brush_Number(brush);
+    }
+    model_->Changed(this);
+}
+
+// ---- List_View -------------------------------------------------------------------------
+
+List_View::Made_Rows::Made_Rows() = default;
+List_View::Made_Rows::~Made_Rows() = default;
+
 List_View::List_View(const QString& name, QWidget* parent)
-    : QTreeWidget(parent)
+    : QTreeView(parent)
+    , model_(new List_Model(this, palette().brush(QPalette::Highlight), [this](int row) { Redraw_Row(row); }))
 {
     setObjectName(name);
+    setModel(model_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -88,25 +434,14 @@ List_View::List_View(const QString& name, QWidget* parent)
     header()->setSortIndicatorShown(false);
     header()->setStretchLastSection(true);
     header()->setMinimumSectionSize(2);
-    // However rows leave (removal, clear()), their keys leave the index with them.
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { rows_by_key_.clear(); });
-    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                if (parent.isValid())
-                    return;
-                for (int i = first; i <= last; ++i)
-                    if (QTreeWidgetItem* item = topLevelItem(i))
-                        rows_by_key_.remove(Item_Key(item));
-            });
     header()->viewport()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionResized, this, [this] {
         // A border dragged with the mouse: from now on the widths are the user's.
         if (!fitting_ && header_pressed_)
             user_sized_ = true;
     });
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Q_EMIT Item_Click(item);
-    });
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { Q_EMIT Item_Click(model_->Item(index.row())); });
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         // The header flips its own indicator on a click; the list's own sort
         // state decides what is shown.
@@ -115,19 +450,14 @@ List_View::List_View(const QString& name, QWidget* parent)
     });
 }
 
-List_View::~List_View()
-{
-    // The rows go after this part of the object: the key index must not hear of it.
-    disconnect(model(), nullptr, this, nullptr);
-}
+List_View::~List_View() = default;
 
 void List_View::Set_Columns(const QList<QPair<QString, int>>& columns)
 {
-    setColumnCount(columns.size());
-    QStringList labels;
+    QStringList captions;
     for (const auto& column : columns)
-        labels << column.first;
-    setHeaderLabels(labels);
+        captions << column.first;
+    model_->Set_Columns(captions);
     QList<int> pixels;
     for (int i = 0; i < columns.size(); ++i)
         pixels << (i == 0 ? qMax(22, Twips_To_Pixels(columns[i].second)) : Twips_To_Pixels(columns[i].second));
@@ -146,7 +476,7 @@ void List_View::Fit_Columns()
     if (user_sized_ || widths_.isEmpty())
         return;
     fitting_ = true;
-    const int count = qMin(int(widths_.size()), columnCount());
+    const int count = qMin(int(widths_.size()), model_->columnCount());
     QList<int> widths = widths_.mid(0, count);
     int total = 0;
     for (int width : widths)
@@ -159,7 +489,7 @@ void List_View::Fit_Columns()
         const QFontMetrics metrics(header()->font());
         QList<int> least(count, 0);
         for (int i = 1; i < count; ++i) {
-            const QString title = headerItem() ? headerItem()->text(i) : QString();
+            const QString title = model_->Caption(i);
             least[i] = title.isEmpty() ? 2 : metrics.horizontalAdvance(title) + 12;
         }
         QList<bool> held(count, false);
@@ -199,53 +529,33 @@ bool List_View::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::MouseButtonRelease)
             header_pressed_ = false;
     }
-    return QTreeWidget::eventFilter(watched, event);
+    return QTreeView::eventFilter(watched, event);
 }
 
 bool List_View::viewportEvent(QEvent* event)
 {
-    const bool handled = QTreeWidget::viewportEvent(event);
+    const bool handled = QTreeView::viewportEvent(event);
     if (event->type() == QEvent::Resize)
         Fit_Columns();
     return handled;
 }
 
-QString List_View::Item_Key(const QTreeWidgetItem* item)
+QString List_View::Item_Key(const List_Item* item)
 {
-    return item ? item->data(0, Qt::UserRole).toString() : QString();
+    return item ? item->Key().toString() : QString();
 }
 
-QTreeWidgetItem* List_View::Find_Key(const QString& key) const
+List_Item* List_View::Find_Key(const QString& key) const
 {
-    return rows_by_key_.value(key, nullptr);
+    return model_->Rows().Find(key);
 }
 
-QTreeWidgetItem* List_View::Make_Item(const List_Row& row, const QFont* bold, const QBrush& highlight) const
-{
-    auto* item = new List_Item(row.key, row.texts);
-    if (!row.icon.isEmpty())
-        item->setIcon(0, Image_List_Icon(row.icon));
-    for (int sub : row.bold) {
-        if (bold)
-            item->setFont(sub, *bold);
-        else
-            Set_Bold(item, sub, true);
-    }
-    for (int sub : row.highlighted)
-        item->setForeground(sub, highlight);
-    return item;
-}
-
-QTreeWidgetItem* List_View::Add_Row(const List_Row& row)
+List_Item* List_View::Add_Row(const List_Row& row)
 {
     if (Find_Key(row.key))
         return nullptr;
-    QTreeWidgetItem* item = Make_Item(row, nullptr, palette().brush(QPalette::Highlight));
-    if (sorted_)
-        insertTopLevelItem(Sorted_Insert_Position(item), item);
-    else
-        addTopLevelItem(item);
-    rows_by_key_.insert(row.key, item);
+    auto* item = new List_Item(model_, row);
+    model_->Insert(item, sorted_ ? model_->Sorted_Place(item, sort_column_, sort_order_) : Row_Count());
     return item;
 }
 
@@ -256,138 +566,107 @@ int List_View::Add_Rows(const QList<List_Row>& rows)
     return Add_Made_Rows(made);
 }
 
-void List_View::Make_Rows(const QList<List_Row>& rows, Made_Rows& made) const
+void List_View::Make_Rows(const QList<List_Row>& rows, Made_Rows& made)
 {
-    // A row's font is the default one until it is marked: the bold one is made once.
-    QFont bold;
-    bold.setBold(true);
-    const QBrush highlight = palette().brush(QPalette::Highlight);
-    // No room made ahead for rows that come in many parts: an exact
-    // reservation per part would copy every row made before it each time.
-    if (made.items.isEmpty()) {
-        made.items.reserve(rows.size());
-        made.keys.reserve(rows.size());
-    }
+    if (!made.rows_)
+        made.rows_ = std::make_unique<List_Rows>();
+    List_Rows& fresh = *made.rows_;
     for (const List_Row& row : rows) {
-        if (made.keys.contains(row.key))
+        if (fresh.Find(row.key))
             continue;
-        QTreeWidgetItem* item = Make_Item(row, &bold, highlight);
-        made.items << item;
-        made.keys.insert(row.key, item);
+        auto* item = new List_Item(model_, row);
+        fresh.items.push_back(item);
+        fresh.keys.insert(item);
     }
 }
 
 int List_View::Add_Made_Rows(Made_Rows& made)
 {
-    QList<QTreeWidgetItem*> items;
-    items.swap(made.items);
-    QHash<QString, QTreeWidgetItem*> keys;
-    keys.swap(made.keys);
-    if (sorted_ && topLevelItemCount() > 0) {
-        // Each row takes its place among the listed ones.
-        int added = 0;
-        for (QTreeWidgetItem* item : items) {
-            const QString key = Item_Key(item);
-            if (Find_Key(key)) {
-                delete item;
-                continue;
-            }
-            insertTopLevelItem(Sorted_Insert_Position(item), item);
-            rows_by_key_.insert(key, item);
-            ++added;
-        }
-        return added;
-    }
-    QList<QTreeWidgetItem*> added;
-    if (rows_by_key_.size() < keys.size()) {
+    if (!made.rows_)
+        return 0;
+    List_Rows& fresh = *made.rows_;
+    List_Rows& listed = model_->Rows();
+    std::vector<List_Item*> added;
+    if (listed.keys.size() < fresh.keys.size()) {
         // Fewer rows listed than made: the listed keys go into the made ones,
         // and a made row whose key is listed already is left out.
-        QSet<QTreeWidgetItem*> dropped;
-        for (auto listed = rows_by_key_.cbegin(); listed != rows_by_key_.cend(); ++listed) {
-            auto found = keys.find(listed.key());
-            if (found == keys.end()) {
-                keys.insert(listed.key(), listed.value());
+        std::unordered_set<const List_Item*> dropped;
+        for (List_Item* item : listed.items) {
+            const auto [found, inserted] = fresh.keys.insert(item);
+            if (inserted)
                 continue;
-            }
-            dropped.insert(found.value());
-            found.value() = listed.value();
+            dropped.insert(*found);
+            fresh.keys.erase(found);
+            fresh.keys.insert(item);
         }
-        rows_by_key_.swap(keys);
-        if (dropped.isEmpty()) {
-            added.swap(items);
+        listed.keys.swap(fresh.keys);
+        if (dropped.empty()) {
+            added.swap(fresh.items);
         } else {
-            added.reserve(items.size());
-            for (QTreeWidgetItem* item : items) {
-                if (dropped.contains(item))
+            added.reserve(fresh.items.size());
+            for (List_Item* item : fresh.items) {
+                if (dropped.count(item))
                     delete item;
                 else
-                    added << item;
+                    added.push_back(item);
             }
         }
     } else {
-        rows_by_key_.reserve(rows_by_key_.size() + items.size());
-        added.reserve(items.size());
-        for (QTreeWidgetItem* item : items) {
-            const QString key = Item_Key(item);
-            if (rows_by_key_.contains(key)) {
+        added.reserve(fresh.items.size());
+        for (List_Item* item : fresh.items) {
+            if (listed.keys.insert(item).second)
+                added.push_back(item);
+            else
                 delete item;
-                continue;
-            }
-            rows_by_key_.insert(key, item);
-            added << item;
         }
     }
-    if (sorted_) {
-        // The order the sorted insertion one by one gives: equal texts keep their order.
-        const int column = sort_column_;
-        const bool ascending = sort_order_ == Qt::AscendingOrder;
-        std::stable_sort(added.begin(), added.end(), [column, ascending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return ascending ? a->text(column) < b->text(column) : b->text(column) < a->text(column);
-        });
-    }
-    addTopLevelItems(added);
-    return int(added.size());
-}
-
-int List_View::Sorted_Insert_Position(const QTreeWidgetItem* item) const
-{
-    // Same comparison as the sort itself; equal texts go after their equals.
-    // The rows are in sort order, so the place is found by halving.
-    const QString a = item->text(sort_column_);
-    int low = 0;
-    int high = topLevelItemCount();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        const QString b = topLevelItem(middle)->text(sort_column_);
-        const bool before = sort_order_ == Qt::AscendingOrder ? a < b : b < a;
-        if (before)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+    fresh.items.clear();
+    fresh.keys.clear();
+    const int count = int(added.size());
+    // Rows added to a sorted list take their places after their equals: the
+    // order the sorted insertion one by one gives.
+    const bool sort_all = sorted_ && Row_Count() > 0;
+    if (sorted_ && !sort_all)
+        std::stable_sort(added.begin(), added.end(), List_Model::Before(sort_column_, sort_order_));
+    model_->Append(added);
+    if (sort_all)
+        model_->Sort(sort_column_, sort_order_);
+    return count;
 }
 
 int List_View::Remove_Key(const QString& key)
 {
-    QTreeWidgetItem* item = Find_Key(key);
+    List_Item* item = Find_Key(key);
     if (!item)
         return 0;
-    const int position = indexOfTopLevelItem(item) + 1;
-    delete takeTopLevelItem(position - 1);
-    return position;
+    const int row = item->row_;
+    model_->Remove(row, row);
+    return row + 1;
 }
 
-int List_View::Position_Of(const QTreeWidgetItem* item) const
+void List_View::clear()
 {
-    return item ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+    model_->Clear();
 }
 
-QTreeWidgetItem* List_View::Row_At(int position) const
+int List_View::Row_Count() const
 {
-    if (position < 1 || position > topLevelItemCount())
-        return nullptr;
-    return topLevelItem(position - 1);
+    return model_->rowCount();
+}
+
+int List_View::columnCount() const
+{
+    return model_->columnCount();
+}
+
+int List_View::Position_Of(const List_Item* item) const
+{
+    return item && item->model_ == model_ ? item->row_ + 1 : 0;
+}
+
+List_Item* List_View::Row_At(int position) const
+{
+    return model_->Item(position - 1);
 }
 
 QString List_View::Key_At(int position) const
@@ -395,23 +674,45 @@ QString List_View::Key_At(int position) const
     return Item_Key(Row_At(position));
 }
 
-QTreeWidgetItem* List_View::Select_At(int position)
+List_Item* List_View::Select_At(int position)
 {
-    const int count = topLevelItemCount();
+    const int count = Row_Count();
     if (count == 0)
         return nullptr;
-    QTreeWidgetItem* item = topLevelItem(qBound(1, position, count) - 1);
+    List_Item* item = Row_At(qBound(1, position, count));
     Select_Item(item);
     return item;
 }
 
-void List_View::Select_Item(QTreeWidgetItem* item)
+void List_View::Select_Item(List_Item* item)
 {
-    if (!item)
+    if (!item || item->model_ != model_)
         return;
-    setCurrentItem(item);
-    item->setSelected(true);
-    scrollToItem(item);
+    const QModelIndex index = model_->index(item->row_, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+List_Item* List_View::currentItem() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? model_->Item(index.row()) : nullptr;
+}
+
+void List_View::scrollToItem(const List_Item* item, ScrollHint hint)
+{
+    if (item && item->model_ == model_)
+        scrollTo(model_->index(item->row_, 0), hint);
+}
+
+QRect List_View::visualItemRect(const List_Item* item) const
+{
+    if (!item || item->model_ != model_)
+        return {};
+    // The whole row, as the list draws it.
+    const QRect first = visualRect(model_->index(item->row_, 0));
+    const QRect last = visualRect(model_->index(item->row_, model_->columnCount() - 1));
+    return first.united(last);
 }
 
 void List_View::Column_Sort(int column)
@@ -420,68 +721,55 @@ void List_View::Column_Sort(int column)
         sort_order_ = sort_order_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     sort_column_ = column;
     sorted_ = true;
-    sortItems(sort_column_, sort_order_);
+    model_->Sort(sort_column_, sort_order_);
     Show_Sort_Indicator();
 }
 
 void List_View::Show_Sort_Indicator()
 {
-    header()->blockSignals(true);
+    const QSignalBlocker blocker(header());
     header()->setSortIndicatorShown(sorted_);
     if (sorted_)
         header()->setSortIndicator(sort_column_, sort_order_);
-    header()->blockSignals(false);
 }
 
-void List_View::Set_Bold(QTreeWidgetItem* item, int sub_item, bool bold)
+void List_View::Set_Bold(List_Item* item, int sub_item, bool bold)
 {
-    if (!item)
+    if (!item || sub_item < 0 || sub_item >= 32)
         return;
-    QFont font = item->font(sub_item);
-    if (font.bold() == bold)
+    const quint32 bit = 1u << sub_item;
+    const quint32 marks = bold ? item->bold_ | bit : item->bold_ & ~bit;
+    if (marks == item->bold_)
         return;
-    font.setBold(bold);
-    QTreeWidget* tree = item->treeWidget();
-    if (!tree) {
-        item->setFont(sub_item, font);
+    item->bold_ = marks;
+    item->model_->Changed(item);
+}
+
+bool List_View::Is_Bold(const List_Item* item, int sub_item)
+{
+    return item && List_Model::Marked(item->bold_, sub_item);
+}
+
+void List_View::Redraw_Row(int row)
+{
+    // The view's own answer to a changed row (dataChanged) looks for the row
+    // among all rows, one by one: with a long list each mark would cost
+    // milliseconds. The rows keep their height, so a row in sight is
+    // repainted, no more.
+    if (!isVisible())
         return;
-    }
-    // The view's own answer to a changed row looks for it among all rows, one
-    // by one: with a long list each mark would cost milliseconds. The rows
-    // keep their height in bold, so a row in sight is repainted, no more.
-    QAbstractItemModel* model = tree->model();
-    const bool blocked = model->blockSignals(true);
-    item->setFont(sub_item, font);
-    model->blockSignals(blocked);
-    if (!tree->isVisible())
-        return;
-    // The item's own row is not looked up: the model finds it by going
-    // through all rows. The rows in sight are few, and each is at hand.
-    const int top = tree->indexAt(QPoint(0, 0)).row();
-    int bottom = tree->indexAt(QPoint(0, tree->viewport()->height() - 1)).row();
+    const int top = indexAt(QPoint(0, 0)).row();
+    int bottom = indexAt(QPoint(0, viewport()->height() - 1)).row();
     if (bottom < 0)
-        bottom = tree->topLevelItemCount() - 1;
-    if (item->parent() || top < 0 || bottom - top > 1000) {
-        tree->viewport()->update();
-        return;
-    }
-    for (int row = top; row <= bottom; ++row) {
-        if (tree->topLevelItem(row) == item) {
-            tree->viewport()->update();
-            return;
-        }
-    }
-}
-
-bool List_View::Is_Bold(const QTreeWidgetItem* item, int sub_item)
-{
-    return item && item->font(sub_item).bold();
+        bottom = Row_Count() - 1;
+    if (top < 0 || (row >= top && row <= bottom))
+        viewport()->update();
 }
 
 void List_View::keyPressEvent(QKeyEvent* event)
 {
-    QTreeWidgetItem* before = currentItem();
-    QTreeWidget::keyPressEvent(event);
+    List_Item* before = currentItem();
+    QTreeView::keyPressEvent(event);
     if (currentItem() && currentItem() != before)
         Q_EMIT Item_Click(currentItem());
 }

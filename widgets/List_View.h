@@ -1,19 +1,59 @@
 #pragma once
 // A list in report view: flat rows under titled columns, each row known by its
-// item key (kept in Qt::UserRole of the first column), whose first column holds
-// only the row's icon. A click on a column header sorts by it: the same column
-// again reverses the order, a new column keeps the order in use. Once sorted,
-// rows added later take their place in the sort order.
+// item key (the first column's Qt::UserRole), whose first column holds only
+// the row's icon. The rows are held compactly by the list's own model, so a
+// list of many thousand rows costs little more than their texts. A click on
+// a column header sorts by it: the same column again reverses the order, a
+// new column keeps the order in use. Once sorted, rows added later take their
+// place in the sort order.
 
-#include <QHash>
+#include <QBrush>
+#include <QIcon>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <memory>
 
 #include "Main_Window_Lists.h"
 
-class List_View : public QTreeWidget {
+class List_Model;
+struct List_Rows;
+
+// One row of a list, valid while it is listed. Columns as in the list: the
+// first one (0) holds the icon and no text.
+class List_Item {
+public:
+    QString text(int column) const;
+    void setText(int column, const QString& text);
+    QIcon icon(int column) const;
+    void setIcon(int column, const QIcon& icon);
+    // The row's texts take one colour, in the columns given it (a null brush: none).
+    QBrush foreground(int column) const;
+    void setForeground(int column, const QBrush& brush);
+
+private:
+    friend class List_Model;
+    friend class List_View;
+    friend struct List_Rows;
+    List_Item(List_Model* model, const List_Row& row);
+
+    QStringView Field(int field) const;
+    QStringView Key() const { return Field(0); }
+    QStringView Text_View(int column) const { return column > 0 ? Field(column) : QStringView(); }
+
+    // The key, then the texts: each a length (one character; a longer one
+    // 0xFFFF and two characters), then its characters. One allocation a row.
+    QString fields_;
+    List_Model* model_;
+    int row_ = -1;
+    quint32 bold_ = 0;          // bit n: column n bold
+    quint32 coloured_ = 0;      // bit n: column n in the row's colour
+    quint16 colour_ = 0;        // the model's brush number + 1
+    quint16 icon_ = 0;          // the model's icon number + 1; 0 for none
+};
+
+class List_View : public QTreeView {
     Q_OBJECT
 public:
     explicit List_View(const QString& name, QWidget* parent = nullptr);
@@ -29,34 +69,43 @@ public:
     void Fit_Columns();
 
     // Adds a row; a key already listed is refused (nullptr).
-    QTreeWidgetItem* Add_Row(const List_Row& row);
+    List_Item* Add_Row(const List_Row& row);
     // Adds many rows as Add_Row one by one would (a key already listed, or
     // given before in rows, is left out), in one insertion; the rows added.
     int Add_Rows(const QList<List_Row>& rows);
     // The same in two steps, for rows that come in parts: the rows made
     // now, and listed later in one insertion.
-    struct Made_Rows {
-        Made_Rows() = default;
-        ~Made_Rows() { qDeleteAll(items); }
+    class Made_Rows {
+    public:
+        Made_Rows();
+        ~Made_Rows();
         Made_Rows(const Made_Rows&) = delete;
         Made_Rows& operator=(const Made_Rows&) = delete;
-        QList<QTreeWidgetItem*> items;
-        QHash<QString, QTreeWidgetItem*> keys;   // the items by their keys
+
+    private:
+        friend class List_View;
+        std::unique_ptr<List_Rows> rows_;
     };
-    void Make_Rows(const QList<List_Row>& rows, Made_Rows& made) const;
+    void Make_Rows(const QList<List_Row>& rows, Made_Rows& made);
     int Add_Made_Rows(Made_Rows& made);
     // Removes the row with the key; its 1-based position, 0 when none.
     int Remove_Key(const QString& key);
-    QTreeWidgetItem* Find_Key(const QString& key) const;
-    int Position_Of(const QTreeWidgetItem* item) const;   // 1-based, 0 when not listed
-    QTreeWidgetItem* Row_At(int position) const;          // 1-based
+    // Removes every row.
+    void clear();
+    List_Item* Find_Key(const QString& key) const;
+    int Position_Of(const List_Item* item) const;   // 1-based, 0 when not listed
+    List_Item* Row_At(int position) const;          // 1-based
     QString Key_At(int position) const;
-    int Row_Count() const { return topLevelItemCount(); }
+    int Row_Count() const;
+    int columnCount() const;
     // Selects the row at a 1-based position (the last row when past the end).
-    QTreeWidgetItem* Select_At(int position);
-    void Select_Item(QTreeWidgetItem* item);
+    List_Item* Select_At(int position);
+    void Select_Item(List_Item* item);
+    List_Item* currentItem() const;
+    void scrollToItem(const List_Item* item, ScrollHint hint = EnsureVisible);
+    QRect visualItemRect(const List_Item* item) const;
 
-    static QString Item_Key(const QTreeWidgetItem* item);
+    static QString Item_Key(const List_Item* item);
 
     // Sorting by a column, as a click on its header does.
     void Column_Sort(int column);
@@ -65,12 +114,12 @@ public:
     Qt::SortOrder Sort_Order() const { return sort_order_; }
 
     // Marks of a row's sub-items (1-based sub-item = column).
-    static void Set_Bold(QTreeWidgetItem* item, int sub_item, bool bold);
-    static bool Is_Bold(const QTreeWidgetItem* item, int sub_item);
+    static void Set_Bold(List_Item* item, int sub_item, bool bold);
+    static bool Is_Bold(const List_Item* item, int sub_item);
 
 Q_SIGNALS:
     // The user chose a row (mouse or keyboard), not a selection made by the program.
-    void Item_Click(QTreeWidgetItem* item);
+    void Item_Click(List_Item* item);
     // The user clicked a column header (0-based column).
     void Column_Click(int column);
 
@@ -80,12 +129,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidgetItem* Make_Item(const List_Row& row, const QFont* bold, const QBrush& highlight) const;
-    int Sorted_Insert_Position(const QTreeWidgetItem* item) const;
+    void Redraw_Row(int row);
     void Show_Sort_Indicator();
 
-    // Item key -> row, so look-ups stay fast in lists of many thousand rows.
-    QHash<QString, QTreeWidgetItem*> rows_by_key_;
+    List_Model* model_;
     QList<int> widths_;            // the columns' own widths, in pixels
     bool user_sized_ = false;
     bool header_pressed_ = false;  // the mouse is down on the header

@@ -23,11 +23,11 @@ Group_Value_Picker::Group_Value_Picker(QWidget* parent, const Kind& kind, Group_
     List = new List_View(kind_.list_name);
     layout->addWidget(List);
     connect(Toolbar1, &Key_Toolbar::Button_Click, this, &Group_Value_Picker::Toolbar1_ButtonClick);
-    connect(List, &List_View::Item_Click, this, [this](QTreeWidgetItem* item) {
+    connect(List, &List_View::Item_Click, this, [this](List_Item* item) {
         if (item)
             Selected_Item_Key = List_View::Item_Key(item);
     });
-    connect(List, &QTreeWidget::itemDoubleClicked, this, &Group_Value_Picker::List_DblClick);
+    connect(List, &QAbstractItemView::doubleClicked, this, &Group_Value_Picker::List_DblClick);
     connect(List, &List_View::Column_Click, List, &List_View::Column_Sort);
     List->installEventFilter(this);
     Fill_List();
@@ -57,7 +57,7 @@ bool Group_Value_Picker::eventFilter(QObject* watched, QEvent* event)
     if (watched == List && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QTreeWidgetItem* item = List->currentItem())
+            if (List_Item* item = List->currentItem())
                 Selected_Item_Key = List_View::Item_Key(item);
             Toolbar1_ButtonClick("Select");
             return true;
@@ -93,7 +93,7 @@ void Group_Value_Picker::Apply_Selection(const QString& Key)
         chosen_({"WHERE ((" + column + " = '') OR (" + column + " IS NULL))", {}}, kind_.empty_caption);
     } else if (Key.left(3) == kind_.row_prefix) {
         // The value as the row shows it: a value may hold any text, the key's separator too.
-        const QTreeWidgetItem* row = List->Find_Key(Key);
+        const List_Item* row = List->Find_Key(Key);
         const QString value = row ? row->text(1) : QString();
         chosen_({"WHERE (" + column + " = ?)", {value}}, value);
     }

@@ -12,7 +12,7 @@
 
 class Key_Toolbar;
 class List_View;
-class QTreeWidgetItem;
+class List_Item;
 
 // Where a picker hands the group it chose: the clause, and the caption when
 // the picker sets one.

@@ -125,16 +125,16 @@ void Contacts_Page::Add_Contact_List_Row(qint64 ID, const QString& First_Name, c
     List_Row row;
     row.key = Make_Contact_Key(ID);
     row.texts << First_Name << Last_Name << Email << Product << Relationship;
-    if (QTreeWidgetItem* item = ListContacts->Add_Row(row))
+    if (List_Item* item = ListContacts->Add_Row(row))
         ListContacts->Select_Item(item);
 }
 
 void Contacts_Page::Mark_Current_Contact(qint64 ID)
 {
-    if (QTreeWidgetItem* shown_before = ListContacts->Find_Key(current_key_))
+    if (List_Item* shown_before = ListContacts->Find_Key(current_key_))
         for (int sub : {1, 2})
-            shown_before->setData(sub, Qt::ForegroundRole, QVariant());
-    QTreeWidgetItem* item = ListContacts->Find_Key(Make_Contact_Key(ID));
+            shown_before->setForeground(sub, QBrush());
+    List_Item* item = ListContacts->Find_Key(Make_Contact_Key(ID));
     current_key_ = item ? List_View::Item_Key(item) : QString();
     if (item)
         for (int sub : {1, 2})
@@ -148,14 +148,14 @@ void Contacts_Page::Select_Contact(qint64 ID)
 
 void Contacts_Page::Set_Pending_Mark(qint64 ID, bool pending)
 {
-    if (QTreeWidgetItem* row = ListContacts->Find_Key(Make_Contact_Key(ID)))
+    if (List_Item* row = ListContacts->Find_Key(Make_Contact_Key(ID)))
         for (int sub : {1, 2})
             List_View::Set_Bold(row, sub, pending);
 }
 
 void Contacts_Page::Set_Contact_Column(const QString& ID, int sub_item, const QString& text)
 {
-    if (QTreeWidgetItem* item = ListContacts->Find_Key("key" + ID))
+    if (List_Item* item = ListContacts->Find_Key("key" + ID))
         item->setText(sub_item, text);
 }
 
@@ -177,7 +177,7 @@ void Contacts_Page::Set_Group_Commands_Enabled(bool enabled)
     Toolbar1->Set_Buttons_Enabled(enabled);
 }
 
-void Contacts_Page::ListContacts_ItemClick(QTreeWidgetItem* item)
+void Contacts_Page::ListContacts_ItemClick(List_Item* item)
 {
     if (!item)
         return;

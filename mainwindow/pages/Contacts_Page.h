@@ -9,7 +9,7 @@
 class Key_Toolbar;
 class List_View;
 class Pending_Edits;
-class QTreeWidgetItem;
+class List_Item;
 
 // A contact group: the text put between "FROM Contacts " and the ordering,
 // with '?' where a user value stands, and those values in order. The empty
@@ -52,7 +52,7 @@ Q_SIGNALS:
     void Toolbar1_ButtonMenuClick(const QString& Key);
 
 private:
-    void ListContacts_ItemClick(QTreeWidgetItem* item);
+    void ListContacts_ItemClick(List_Item* item);
 
     Key_Toolbar* Toolbar1 = nullptr;
     List_View* ListContacts = nullptr;

@@ -117,7 +117,7 @@ Outbox_Page::Outbox_Page(Pending_Edits& edits, QWidget* parent)
     Outbox_Attachments->Set_Command_Guard([this] { return !txtFrameOutbox_ID->text().isEmpty(); });
     connect(Outbox_Attachments, &Attachment_Pick_List::Entries_Changed, this, [this] {
         modified_ = true;
-        if (QTreeWidgetItem* row = ListOutbox->Find_Key(Outbox_Shown_Key))
+        if (List_Item* row = ListOutbox->Find_Key(Outbox_Shown_Key))
             row->setIcon(0, Image_List_Icon(List_Outbox_Attachments->count() > 0 ? "Clip" : "Remove"));
     });
     // Rows come and go from the senders and the posting as well as from here.
@@ -211,11 +211,11 @@ void Outbox_Page::Display_Outgoing_Email(const QString& Key)
     Enable_Commands();
 }
 
-void Outbox_Page::ListOutbox_ItemClick(QTreeWidgetItem* item)
+void Outbox_Page::ListOutbox_ItemClick(List_Item* item)
 {
     if (modified_ && !Save_Outbox_Email()) {
         // The edits that could not be stored stay on screen, with their entry.
-        if (QTreeWidgetItem* shown = ListOutbox->Find_Key(Outbox_Shown_Key))
+        if (List_Item* shown = ListOutbox->Find_Key(Outbox_Shown_Key))
             ListOutbox->Select_Item(shown);
         return;
     }

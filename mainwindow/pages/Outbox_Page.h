@@ -11,7 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-class QTreeWidgetItem;
+class List_Item;
 
 class Outbox_Page : public List_Detail_Page {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     // The entry has left the outbox (sent): the editor forgets it when it shows it.
     void Outbox_Entry_Gone(qint64 Outbox_ID);
 
-    void ListOutbox_ItemClick(QTreeWidgetItem* item);
+    void ListOutbox_ItemClick(List_Item* item);
     void ListOutbox_ColumnClick(int column);
     void ToolOutbox_ButtonClick(const QString& Key);
     void ToolOutboxAll_ButtonClick(const QString& Key);

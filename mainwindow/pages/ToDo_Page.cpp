@@ -43,7 +43,7 @@ int ToDo_Page::Fill_ToDo_List()
     return added;
 }
 
-void ToDo_Page::ListToDo_ItemClick(QTreeWidgetItem* item)
+void ToDo_Page::ListToDo_ItemClick(List_Item* item)
 {
     if (item)
         Q_EMIT Entry_Chosen(List_View::Item_Key(item), item->text(3));
@@ -60,7 +60,7 @@ void ToDo_Page::Select_ToDo_Item_At(int& Position)
         Position = rows;
     if (Position < 1)
         Position = 1;
-    QTreeWidgetItem* row = ListToDo->Row_At(Position);
+    List_Item* row = ListToDo->Row_At(Position);
     Q_EMIT Entry_Chosen(List_View::Item_Key(row), row->text(3));
     ListToDo->Select_Item(row);
 }

@@ -8,7 +8,7 @@
 #include <QGroupBox>
 
 class List_View;
-class QTreeWidgetItem;
+class List_Item;
 
 class ToDo_Page : public QGroupBox {
     Q_OBJECT
@@ -32,7 +32,7 @@ Q_SIGNALS:
     void List_Emptied();
 
 private:
-    void ListToDo_ItemClick(QTreeWidgetItem* item);
+    void ListToDo_ItemClick(List_Item* item);
 
     List_View* ListToDo = nullptr;
 };

@@ -225,7 +225,7 @@ void Unmatched_Page::Show_No_Entry()
         caption->hide();
 }
 
-void Unmatched_Page::ListUnmatched_ItemClick(QTreeWidgetItem* item)
+void Unmatched_Page::ListUnmatched_ItemClick(List_Item* item)
 {
     if (!edits_.Save_Pending_Edits())
         return;
@@ -407,7 +407,7 @@ void Unmatched_Page::ToolUnmatchedEmailing_ButtonClick(const QString& Key)
     } else if (Key == "Cancel") {
         const QString key = Shown_Key();
         Show_Unmatched_Email(key);
-        if (QTreeWidgetItem* row = ListUnmatched->Find_Key(key))
+        if (List_Item* row = ListUnmatched->Find_Key(key))
             ListUnmatched->Select_Item(row);
     }
 }
@@ -464,7 +464,7 @@ void Unmatched_Page::ToolManageEmaiAttachment_ButtonMenuClick(const QString& Key
                 Open_Database().Execute("UPDATE NewEmails SET Has_Attachments = 0 WHERE ID = ?", {owner});
                 const QString key = Make_Unmatched_Key(Key_Date(txtUnmatchedUniqueDate->text()),
                                                        txtUnmatchedUniqueID->text());
-                if (QTreeWidgetItem* row = ListUnmatched->Find_Key(key))
+                if (List_Item* row = ListUnmatched->Find_Key(key))
                     row->setIcon(0, QIcon());
             }
         }

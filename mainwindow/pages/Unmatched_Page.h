@@ -11,7 +11,7 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QTextEdit;
-class QTreeWidgetItem;
+class List_Item;
 
 class Unmatched_Page : public List_Detail_Page {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     void Print_Unmatched_Email();
     void Reply_To_Unmatched_Email();
 
-    void ListUnmatched_ItemClick(QTreeWidgetItem* item);
+    void ListUnmatched_ItemClick(List_Item* item);
     void ListUnmatched_ColumnClick(int column);
     void ToolUnmatchedActions_ButtonClick(const QString& Key);
     void ToolUnmatchedActions_ButtonMenuClick(const QString& Key);

@@ -40,14 +40,14 @@ void Click_Button(frmContactSystem& w, const char* toolbar, const QString& key)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void Click_Row(QTreeWidget* list, QTreeWidgetItem* item)
+void Click_Row(List_View* list, List_Item* item)
 {
     list->scrollToItem(item);
     const QRect rect = list->visualItemRect(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() / 3, rect.center().y()));
 }
 
-QTreeWidgetItem* Row_Of(List_View* list, int column, const QString& text)
+List_Item* Row_Of(List_View* list, int column, const QString& text)
 {
     for (int i = 1; i <= list->Row_Count(); ++i)
         if (list->Row_At(i)->text(column) == text)
@@ -91,7 +91,7 @@ private Q_SLOTS:
             Click_Tab(window, 3);
             auto* unmatched = Control<List_View>(&window, "ListUnmatched");
             QTRY_COMPARE(unmatched->Row_Count(), 2);
-            QTreeWidgetItem* jane_row = Row_Of(unmatched, 1, "Jane Buyer");
+            List_Item* jane_row = Row_Of(unmatched, 1, "Jane Buyer");
             QVERIFY(jane_row);
             Click_Row(unmatched, jane_row);
             QCOMPARE(Control<QLineEdit>(&window, "UnmatchedEmail")->text(), QString("jane@example.com"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
             auto* contacts = Control<List_View>(&window, "ListContacts");
             const qint64 id = db.Scalar("SELECT ID FROM Contacts WHERE Email = 'jane@example.com'").toLongLong();
             QVERIFY(id > 0);
-            QTreeWidgetItem* contact_row = contacts->Find_Key(Make_Contact_Key(id));
+            List_Item* contact_row = contacts->Find_Key(Make_Contact_Key(id));
             QVERIFY(contact_row);
             QCOMPARE(contact_row->text(2), QString("Buyer"));
             Click_Row(contacts, contact_row);

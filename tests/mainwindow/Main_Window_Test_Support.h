@@ -14,7 +14,6 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -92,7 +91,7 @@ inline void When_Modal_Shown(std::function<void(QWidget*)> answer, int tries = 2
     });
 }
 
-inline void Click_Row(QTreeWidget* list, QTreeWidgetItem* item)
+inline void Click_Row(List_View* list, List_Item* item)
 {
     list->scrollToItem(item);
     const QRect rect = list->visualItemRect(item);
@@ -100,7 +99,7 @@ inline void Click_Row(QTreeWidget* list, QTreeWidgetItem* item)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-inline void Click_Header(QTreeWidget* list, int column)
+inline void Click_Header(QTreeView* list, int column)
 {
     QHeaderView* header = list->header();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -108,11 +107,11 @@ inline void Click_Header(QTreeWidget* list, int column)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-inline QStringList Column_Texts(const QTreeWidget* list, int column)
+inline QStringList Column_Texts(const List_View* list, int column)
 {
     QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(column);
+    for (int i = 1; i <= list->Row_Count(); ++i)
+        texts << list->Row_At(i)->text(column);
     return texts;
 }
 

@@ -40,7 +40,7 @@ QVariant Stored(Database db, qint64 id, const QString& field)
 }
 
 
-QTreeWidgetItem* Row_Of(frmContactSystem& w, qint64 id)
+List_Item* Row_Of(frmContactSystem& w, qint64 id)
 {
     return Control<List_View>(&w, "ListContacts")->Find_Key("key" + QString::number(id));
 }
@@ -55,7 +55,7 @@ private Q_SLOTS:
         Started_Window s;
         frmContactSystem& w = s.Start();
         QCOMPARE(s.dialogs.Texts(), QStringList({"There are no contacts for this selection"}));
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 0);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 0);
         QCOMPARE(Control<QLabel>(&w, "StatusBar1_Panel2")->text(), QString("0"));
         QVERIFY(Control<QLineEdit>(&w, "txtContact_ID")->text().isEmpty());
         QVERIFY(Control<QFrame>(&w, "frameWelcomeMessage")->isVisible());
@@ -78,17 +78,17 @@ private Q_SLOTS:
         const qint64 tricky = Insert_Contact(s.Db(), {{"FirstName", "Pat"}, {"LastName", "O'Brien \"Jr\""}});
         Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Lee"}});
         frmContactSystem& w = s.Start();
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 2);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 2);
 
         w.Contact_On_Display->Setup_The_Contacts_Tree({"WHERE Contacts.LastName = ?", {"O'Brien \"Jr\""}});
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 1);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 1);
         QVERIFY(Row_Of(w, tricky));
         QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(tricky));
 
         // The empty group: message, "0", and the shown contact stays in the boxes.
         w.Contact_On_Display->Setup_The_Contacts_Tree({"WHERE Contacts.LastName = ?", {"x' OR '1'='1"}});
         QVERIFY(s.dialogs.Shown("There are no contacts for this selection"));
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 0);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 0);
         QCOMPARE(Control<QLabel>(&w, "StatusBar1_Panel2")->text(), QString("0"));
         QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(tricky));
 
@@ -99,10 +99,10 @@ private Q_SLOTS:
         QVERIFY2(s.dialogs.messages.first().text.startsWith("Error on open temp record. msg: "),
                  qPrintable(s.dialogs.messages.first().text));
         QVERIFY(s.dialogs.messages.first().text.contains("No_Such_Column"));
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 0);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 0);
         // The list is whole again with the next fill.
         w.Contact_On_Display->Setup_The_Contacts_Tree({});
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 2);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 2);
 
         // Filled inside a transaction of the window's own: what it wrote is listed.
         {
@@ -110,7 +110,7 @@ private Q_SLOTS:
             Database_Transaction transaction(db);
             const qint64 added = Insert_Contact(db, {{"FirstName", "Cy"}, {"LastName", "Dunn"}});
             w.Contact_On_Display->Setup_The_Contacts_Tree({});
-            QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 3);
+            QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 3);
             QVERIFY(Row_Of(w, added));
             transaction.Commit();
         }
@@ -126,9 +126,9 @@ private Q_SLOTS:
         frmContactSystem& w = s.Start();
         w.Contact_On_Display->Setup_The_Contacts_Tree({"INNER JOIN Eventhistory ON Eventhistory.ContactID = Contacts.ID "
                                    "WHERE Eventhistory.Event_Type = ?", {"Email In"}});
-        QCOMPARE(Control<List_View>(&w, "ListContacts")->topLevelItemCount(), 1);
+        QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 1);
         QCOMPARE(Control<QLabel>(&w, "StatusBar1_Panel2")->text(), QString("3"));
-        QCOMPARE(Control<List_View>(&w, "ListEvents")->topLevelItemCount(), 3);
+        QCOMPARE(Control<List_View>(&w, "ListEvents")->Row_Count(), 3);
     }
 
     void showing_a_contact_fills_every_box()
@@ -179,7 +179,7 @@ private Q_SLOTS:
         // Shown once, no longer new; the other contact is still new.
         QCOMPARE(Stored(s.Db(), id, "New_Contact").toInt(), 0);
         QCOMPARE(Stored(s.Db(), other, "New_Contact").toInt(), 1);
-        QTreeWidgetItem* first = Row_Of(w, id);
+        List_Item* first = Row_Of(w, id);
         QCOMPARE(first->foreground(1).color(), QColor(255, 0, 0));
         QVERIFY(List_View::Is_Bold(first, 1));
         QCOMPARE(first->text(3), QString("ann@example.com"));
@@ -188,7 +188,7 @@ private Q_SLOTS:
         // next one is red, and a null received date shows an empty box.
         Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, other));
         QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(other));
-        QCOMPARE(first->data(1, Qt::ForegroundRole), QVariant());
+        QCOMPARE(first->foreground(1).style(), Qt::NoBrush);
         QCOMPARE(Row_Of(w, other)->foreground(2).color(), QColor(255, 0, 0));
         QVERIFY(Control<QLineEdit>(&w, "txtContactReceivedDate")->text().isEmpty());
         QVERIFY(Control<QLineEdit>(&w, "txtBought_Month")->text().isEmpty());
@@ -277,8 +277,8 @@ private Q_SLOTS:
         frmContactSystem& w = s.Start();
         QVERIFY(List_View::Is_Bold(Row_Of(w, quiet), 1));
         Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, busy));
-        QCOMPARE(Control<List_View>(&w, "ListEvents")->topLevelItemCount(), 1);
-        QVERIFY(List_View::Is_Bold(Control<List_View>(&w, "ListEvents")->topLevelItem(0), 1));
+        QCOMPARE(Control<List_View>(&w, "ListEvents")->Row_Count(), 1);
+        QVERIFY(List_View::Is_Bold(Control<List_View>(&w, "ListEvents")->Row_At(1), 1));
         QCOMPARE(Stored(s.Db(), busy, "Pending_Events_To_Read").toInt(), 1);
         QVERIFY(List_View::Is_Bold(Row_Of(w, busy), 1));
 
@@ -303,9 +303,9 @@ private Q_SLOTS:
                        "'Again', '12', 0)",
                        {id});
         frmContactSystem& w = s.Start();
-        QCOMPARE(Control<List_View>(&w, "ListEvents")->topLevelItemCount(), 2);
-        QTreeWidgetItem* first = Control<List_View>(&w, "ListEvents")->Find_Key("evt11-:::-" + QString::number(id));
-        QTreeWidgetItem* second = Control<List_View>(&w, "ListEvents")->Find_Key("evt12-:::-" + QString::number(id));
+        QCOMPARE(Control<List_View>(&w, "ListEvents")->Row_Count(), 2);
+        List_Item* first = Control<List_View>(&w, "ListEvents")->Find_Key("evt11-:::-" + QString::number(id));
+        List_Item* second = Control<List_View>(&w, "ListEvents")->Find_Key("evt12-:::-" + QString::number(id));
         QVERIFY(first && second && List_View::Is_Bold(first, 1) && List_View::Is_Bold(second, 3));
 
         // One of two unread events: the reader shows it, and the contact's mark goes.
@@ -353,7 +353,7 @@ private Q_SLOTS:
                        "Attachment_Final_Name) VALUES (?, 'E', ?, 'price list.pdf')",
                        {event, stored});
         frmContactSystem& w = s.Start();
-        Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->topLevelItem(0));
+        Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->Row_At(1));
         QVERIFY(Control<QComboBox>(&w, "ListEventAttachments")->isVisible());
         QCOMPARE(Control<QComboBox>(&w, "ListEventAttachments")->currentText(), QString("price list.pdf"));
 

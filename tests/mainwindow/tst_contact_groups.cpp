@@ -102,7 +102,7 @@ void Pick_Row(const char* list_name, const QString& text, bool double_click = fa
 {
     When_Modal_Shown([list_name, text, double_click](QWidget* dialog) {
         auto* list = Control<List_View>(dialog, list_name);
-        QTreeWidgetItem* row = nullptr;
+        List_Item* row = nullptr;
         for (int i = 1; i <= list->Row_Count(); ++i)
             if (list->Row_At(i)->text(1) == text)
                 row = list->Row_At(i);

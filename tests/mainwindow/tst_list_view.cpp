@@ -29,7 +29,7 @@ private Q_SLOTS:
         QCOMPARE(list.Remove_Key("key1"), 1);
         QCOMPARE(list.Remove_Key("key1"), 0);
         QVERIFY(list.Add_Row(Row("key1", "Ann")));
-        delete list.takeTopLevelItem(0);   // key2, taken by hand
+        QVERIFY(list.model()->removeRow(0));   // key2, taken by hand
         QVERIFY(!list.Find_Key("key2"));
         list.clear();
         QVERIFY(!list.Find_Key("key1"));
@@ -54,6 +54,55 @@ private Q_SLOTS:
         list.Column_Sort(1);   // descending now
         list.Add_Row(Row("keyCa", "Ca"));
         QCOMPARE(list.Row_At(4)->text(1), QString("Ca"));
+    }
+
+    void the_chosen_row_stays_chosen_through_sorts_and_removals()
+    {
+        List_View list("ListContacts");
+        list.Set_Columns({{"", 10}, {"First", 1000}});
+        for (const char* name : {"Dan", "Ann", "Cid", "Bob"})
+            list.Add_Row(Row(QString("key") + name, name));
+        list.Select_Item(list.Find_Key("keyCid"));
+        list.Column_Sort(1);
+        QCOMPARE(List_View::Item_Key(list.currentItem()), QString("keyCid"));
+        QCOMPARE(list.Position_Of(list.currentItem()), 3);
+        list.Column_Sort(1);   // descending
+        QCOMPARE(list.Position_Of(list.currentItem()), 2);
+        QCOMPARE(list.Remove_Key("keyDan"), 1);
+        QCOMPARE(List_View::Item_Key(list.currentItem()), QString("keyCid"));
+        QCOMPARE(list.Position_Of(list.currentItem()), 1);
+        QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list.selectionModel()->selectedRows().first().row(), 0);
+        // The key stands in the first column's user role, the texts in the columns.
+        QCOMPARE(list.model()->index(0, 0).data(Qt::UserRole).toString(), QString("keyCid"));
+        QCOMPARE(list.model()->index(2, 1).data().toString(), QString("Ann"));
+    }
+
+    void a_changed_text_is_shown_and_kept()
+    {
+        List_View list("ListContacts");
+        list.Set_Columns({{"", 10}, {"First", 1000}, {"Last", 1000}, {"Product", 1000}});
+        List_Row row = Row("key1", "Ann");
+        row.texts << "Lee";
+        list.Add_Row(row);
+        List_Item* item = list.Find_Key("key1");
+        item->setText(3, "Van");
+        item->setText(1, "Anne");
+        QCOMPARE(item->text(1), QString("Anne"));
+        QCOMPARE(item->text(2), QString("Lee"));
+        QCOMPARE(item->text(3), QString("Van"));
+        QCOMPARE(list.model()->index(0, 3).data().toString(), QString("Van"));
+        QCOMPARE(list.Find_Key("key1"), item);
+        // One colour for the row's coloured columns, none after a null brush.
+        item->setForeground(2, QColor(255, 0, 0));
+        QCOMPARE(list.model()->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        item->setForeground(2, QBrush());
+        QVERIFY(!list.model()->index(0, 2).data(Qt::ForegroundRole).isValid());
+        // A text of more characters than a short length holds.
+        const QString long_text(70000, QChar('x'));
+        item->setText(2, long_text);
+        QCOMPARE(item->text(2), long_text);
+        QCOMPARE(item->text(3), QString("Van"));
     }
 
     void many_rows_at_once_as_one_by_one_data()
@@ -107,7 +156,7 @@ private Q_SLOTS:
         const auto shown = [](const List_View& list) {
             QStringList lines;
             for (int i = 1; i <= list.Row_Count(); ++i) {
-                const QTreeWidgetItem* item = list.Row_At(i);
+                const List_Item* item = list.Row_At(i);
                 lines << QString("%1 %2 %3 bold:%4%5 colour:%6 icon:%7")
                              .arg(list.Key_At(i), item->text(1), item->text(2))
                              .arg(List_View::Is_Bold(item, 1))
@@ -157,7 +206,7 @@ private Q_SLOTS:
         list.resize(300, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QTreeWidgetItem* shown = list.Find_Key("key2000");
+        List_Item* shown = list.Find_Key("key2000");
         list.scrollToItem(shown, QAbstractItemView::PositionAtCenter);
         QTest::qWait(50);
         struct Paints : QObject {
@@ -202,7 +251,7 @@ private Q_SLOTS:
         const int right = header->sectionPosition(3) + header->sectionSize(3);
         const QFontMetrics metrics(header->font());
         for (int i = 1; i < 4; ++i)
-            QVERIFY2(header->sectionSize(i) >= metrics.horizontalAdvance(list.headerItem()->text(i)),
+            QVERIFY2(header->sectionSize(i) >= metrics.horizontalAdvance(list.model()->headerData(i, Qt::Horizontal).toString()),
                      qPrintable(QString("column %1: %2").arg(i).arg(header->sectionSize(i))));
         if (width >= 330) {
             QVERIFY2(right <= room, qPrintable(QString("%1 > %2").arg(right).arg(room)));

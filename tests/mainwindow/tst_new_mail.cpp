@@ -21,7 +21,7 @@ QLabel* Panel(frmContactSystem& window, int panel)
 
 bool Row_Bold(frmContactSystem& window, qint64 contact)
 {
-    QTreeWidgetItem* row = Control<List_View>(&window, "ListContacts")->Find_Key(Make_Contact_Key(contact));
+    List_Item* row = Control<List_View>(&window, "ListContacts")->Find_Key(Make_Contact_Key(contact));
     if (!row)
         qFatal("no row of contact %lld", contact);
     return List_View::Is_Bold(row, 1) && List_View::Is_Bold(row, 2);

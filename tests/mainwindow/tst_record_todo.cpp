@@ -229,7 +229,7 @@ private Q_SLOTS:
         f.Open_ToDo_Tab();
         QVERIFY(G::ToDo_List_Loaded);
         QCOMPARE(f.Listed_Subjects(), QStringList({"Sooner", "Later"}));
-        const QTreeWidgetItem* first = f.ToDo()->Row_At(1);
+        const List_Item* first = f.ToDo()->Row_At(1);
         QCOMPARE(first->text(1), QString("Bob"));
         QCOMPARE(first->text(2), QString("Brown"));
         QCOMPARE(first->text(3), QString("Call Out"));

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(folder.Path("Attachments")).isDir());
         QVERIFY(G::Password_Dialog_Answered);
         QVERIFY(window.isVisible());
-        QCOMPARE(Control<List_View>(&window, "ListContacts")->topLevelItemCount(), 1);
+        QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 1);
         QCOMPARE(Control<QLineEdit>(&window, "txtfirstname")->text(), QString("Ann"));
         QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("1"));
         QVERIFY(clock.paused_seconds >= 1.0);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         const QSqlRecord last = folder.Db().Select_First(
             "SELECT FirstName, LastName, Email, Pending_Events_To_Read FROM Contacts WHERE ID = ?",
             {expected.last().mid(3)});
-        QTreeWidgetItem* row = list->Row_At(contacts);
+        List_Item* row = list->Row_At(contacts);
         QCOMPARE(row->text(1), last.value(0).toString());
         QCOMPARE(row->text(2), last.value(1).toString());
         QCOMPARE(row->text(3), last.value(2).toString());
