@@ -5,12 +5,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include "Bench_Probe.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Engine_Calls.h"
+#include "List_View.h"
 #include "frmContactSystem.h"
 
 bool Parse_Options(const QStringList& arguments, Bench_Options* options, QString* error)

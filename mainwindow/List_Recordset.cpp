@@ -1,11 +1,8 @@
 #include "List_Recordset.h"
 
-#include <QCoreApplication>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "Data_Access.h"
 #include "Dialogs.h"
@@ -75,54 +72,29 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
         return true;
     // Reading the rows takes as long as listing them: the two go side by
     // side. The reader never waits for the window, so the window's own
-    // statements meanwhile wait at most for the reading.
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<QList<List_Row>> slices;
-    bool done = false;
-    QString failure;
-    std::thread reader([&] {
-        QString error;
+    // statements meanwhile wait at most for the reading. Each slice comes to
+    // this thread as a queued call, in the order read; the reader's end comes
+    // after its last slice.
+    QObject receiver;
+    QFutureWatcher<QString> reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    reader.setFuture(QtConcurrent::run([&read_slices, &take, &receiver, path] {
+        QString failure;
         try {
             Database db(path);
-            read_slices(db, [&](QList<List_Row>& slice) {
-                {
-                    std::lock_guard lock(mutex);
-                    slices.push_back(std::move(slice));
-                }
-                ready.notify_one();
+            read_slices(db, [&take, &receiver](QList<List_Row>& slice) {
+                QMetaObject::invokeMethod(
+                    &receiver, [&take, slice = std::move(slice)]() mutable { take(slice); }, Qt::QueuedConnection);
             });
         } catch (const Program_Error& e) {
-            error = e.Description();
+            failure = e.Description();
         }
         Database::Close_This_Thread();
-        {
-            std::lock_guard lock(mutex);
-            failure = error;
-            done = true;
-        }
-        ready.notify_one();
-    });
-    for (;;) {
-        QList<List_Row> slice;
-        bool finished = false;
-        {
-            std::unique_lock lock(mutex);
-            ready.wait_for(lock, std::chrono::milliseconds(10), [&] { return !slices.empty() || done; });
-            if (!slices.empty()) {
-                slice = std::move(slices.front());
-                slices.pop_front();
-            } else {
-                finished = done;
-            }
-        }
-        if (finished)
-            break;
-        if (!slice.isEmpty())
-            take(slice);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    reader.join();
+        return failure;
+    }));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QString failure = reader.result();
     if (failure.isEmpty())
         return true;
     Show_List_Failure(sql, failure);

@@ -1,8 +1,12 @@
 // Item keys and the list-row routines, through the main window's lists.
 
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "Find_Control.h"
+#include "List_Recordset.h"
 #include "List_Rows.h"
 #include "List_View.h"
 #include "Main_Window_Lists.h"
@@ -109,6 +113,54 @@ private Q_SLOTS:
         QCOMPARE(row->text(6), QString("Dr"));
         QVERIFY(List_View::Is_Bold(row, 1) && List_View::Is_Bold(row, 2) && !List_View::Is_Bold(row, 3));
         QCOMPARE(row->foreground(1).color(), window.palette().color(QPalette::Highlight));
+    }
+
+    void rows_read_aside_come_in_order_while_the_window_handles_events()
+    {
+        Test_Program_Folder folder;
+        Database db = folder.Db();
+        db.Begin();
+        for (int i = 0; i < 2500; ++i)
+            db.Execute("INSERT INTO Contacts (FirstName, LastName) VALUES (?, ?)",
+                       {QString("First%1").arg(i), QString("Last%1").arg(i)});
+        db.Commit();
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(0);
+        QList<qint64> ids;
+        QList<int> slice_sizes;
+        bool on_window_thread = true;
+        const bool read = Read_List_Rows(
+            "SELECT ID FROM Contacts ORDER BY ID", {}, 300,
+            [](const Row_Values& row) {
+                List_Row line;
+                line.key = QString::number(row.Integer(0));
+                return line;
+            },
+            [&](QList<List_Row>& slice) {
+                on_window_thread = on_window_thread && QThread::currentThread() == qApp->thread();
+                slice_sizes << int(slice.size());
+                for (const List_Row& line : slice)
+                    ids << line.key.toLongLong();
+            });
+        QVERIFY(read);
+        QCOMPARE(ids.size(), 2500);
+        QVERIFY(std::is_sorted(ids.cbegin(), ids.cend()));
+        QCOMPARE(slice_sizes.size(), 9);
+        QCOMPARE(slice_sizes.last(), 100);
+        QVERIFY(on_window_thread);
+        QVERIFY(ticks > 0);
+
+        // A failing query says so once and lists nothing.
+        Scripted_Dialogs dialogs;
+        int taken = 0;
+        QVERIFY(!Read_List_Rows(
+            "SELECT ID FROM Contacts WHERE No_Such_Column = 1", {}, 300, [](const Row_Values&) { return List_Row(); },
+            [&taken](QList<List_Row>&) { ++taken; }));
+        QCOMPARE(taken, 0);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));
     }
 
     void no_window_no_rows()
