@@ -114,21 +114,25 @@ Work_Result Command_Work(Bench_Session& session, const QList<Row_Count>& counts,
     return result;
 }
 
-// Notes the moments of the start-up: the main window shown, first drawn, and
-// its contact list drawn holding every contact.
+// Notes the moments of the start-up: the main window shown (and the memory
+// it holds then, before its contact list is filled), first drawn, and its
+// contact list drawn holding every contact.
 class Start_Up_Watch : public QObject {
 public:
     Start_Up_Watch(qint64 contacts) : contacts_(contacts) {}
     frmContactSystem* window = nullptr;
     qint64 shown = 0, first_paint = 0, list_painted = 0;
+    qint64 shown_kib = 0;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (window && object->isWidgetType()) {
             QWidget* widget = static_cast<QWidget*>(object);
-            if (event->type() == QEvent::Show && widget == window && shown == 0)
+            if (event->type() == QEvent::Show && widget == window && shown == 0) {
                 shown = Bench_Ns();
+                shown_kib = Resident_Kib();
+            }
             if (event->type() == QEvent::Paint && widget->window() == window) {
                 if (first_paint == 0)
                     first_paint = Bench_Ns();
@@ -234,6 +238,9 @@ Work_Result Work_Start_Up(Bench_Session& session)
     result.extra["first_paint_seconds"] = Seconds(begin, watch.first_paint);
     result.extra["start_up_returned_seconds"] = Seconds(begin, returned);
     result.extra["listed"] = Contact_List(*window)->Row_Count();
+    // The window is shown before its contact list is filled: what the peak
+    // grew by from there is the list's.
+    result.extra["list_growth_kib"] = result.peak_kib - watch.shown_kib;
     return result;
 }
 

@@ -272,8 +272,13 @@ class Bench:
               median("tabclick", key="start_up_fetch_seconds"), 0.2, "s")
         check("lead file at most 8 s (goal: under the baseline)", median("leadfile"), 8.0, "s")
         check("lead file: no stall over 100 ms", worst("leadfile", "stall_ms"), 100, "ms")
-        check("start-up: contact list drawn within 0.7 s (goal: under the baseline)", median("startup"), 0.7, "s")
+        startup, base = median("startup"), median("startup", "baseline")
+        if startup is not None and base:
+            check("start-up: contact list drawn within the baseline's time + 0.15 s", startup - base, 0.15,
+                  "s over the baseline")
         check("start-up: no stall over 100 ms once the window is shown", worst("startup", "stall_ms"), 100, "ms")
+        check("start-up: the contact list's memory growth at most 40 MiB", worst("startup", "list_growth_kib"),
+              40 * 1024, "MiB", 1 / 1024)
         return checks
 
     def notes(self):
@@ -283,7 +288,9 @@ class Bench:
                 ("tabclick", "start_up_fetch_seconds", "start-up fetch over the 10,000 filed messages", 1, "s"),
                 ("startup", "window_shown_seconds", "start-up: main window shown after", 1, "s"),
                 ("startup", "first_paint_seconds", "start-up: main window first drawn after", 1, "s"),
-                ("startup", "start_up_returned_seconds", "start-up: Start_Up() returned after (its pauses included)", 1, "s")]:
+                ("startup", "start_up_returned_seconds", "start-up: Start_Up() returned after (its pauses included)", 1, "s"),
+                ("startup", "list_growth_kib", "start-up: the contact list's memory growth (peak over the shown window)",
+                 1 / 1024, "MiB")]:
             good = self.good(self.results.get(work, {}).get("program", []))
             if good:
                 values = [r["extra"][key] * scale for r in good if key in r["extra"]]

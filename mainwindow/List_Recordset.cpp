@@ -41,14 +41,14 @@ QList<QSqlRecord> Open_List_Recordset(const QString& sql, const QVariantList& pa
 
 bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_rows,
                     const std::function<List_Row(const Row_Values&)>& make,
-                    const std::function<void(QList<List_Row>&)>& take)
+                    const std::function<void(QList<Packed_List_Row>&)>& take)
 {
     // Reads the rows into slices, handing each full one and the last to hand_over.
-    const auto read_slices = [&](Database& db, const std::function<void(QList<List_Row>&)>& hand_over) {
-        QList<List_Row> slice;
+    const auto read_slices = [&](Database& db, const std::function<void(QList<Packed_List_Row>&)>& hand_over) {
+        QList<Packed_List_Row> slice;
         slice.reserve(slice_rows);
         db.Read_Rows(sql, params, [&](const Row_Values& row) {
-            slice << make(row);
+            slice << Pack_List_Row(make(row));
             if (slice.size() >= slice_rows) {
                 hand_over(slice);
                 slice = {};
@@ -83,7 +83,7 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
         QString failure;
         try {
             Database db(path);
-            read_slices(db, [&take, &receiver](QList<List_Row>& slice) {
+            read_slices(db, [&take, &receiver](QList<Packed_List_Row>& slice) {
                 QMetaObject::invokeMethod(
                     &receiver, [&take, slice = std::move(slice)]() mutable { take(slice); }, Qt::QueuedConnection);
             });

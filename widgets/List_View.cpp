@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -23,22 +24,24 @@ int Twips_To_Pixels(int twips)
 
 constexpr char16_t Long_Field = 0xFFFF;
 
-void Append_Field(QString& fields, QStringView field)
-{
-    const qsizetype size = field.size();
-    if (size < Long_Field) {
-        fields += QChar(char16_t(size));
-    } else {
-        fields += QChar(Long_Field);
-        fields += QChar(char16_t(size >> 16));
-        fields += QChar(char16_t(size & 0xFFFF));
-    }
-    fields += field;
-}
-
 qsizetype Field_Room(QStringView field)
 {
     return field.size() + (field.size() < Long_Field ? 1 : 3);
+}
+
+// Writes the field's length and characters at; past them.
+QChar* Put_Field(QChar* at, QStringView field)
+{
+    const qsizetype size = field.size();
+    if (size < Long_Field) {
+        *at++ = QChar(char16_t(size));
+    } else {
+        *at++ = QChar(Long_Field);
+        *at++ = QChar(char16_t(size >> 16));
+        *at++ = QChar(char16_t(size & 0xFFFF));
+    }
+    std::copy(field.begin(), field.end(), at);
+    return at + size;
 }
 
 // The fields laid out as List_Item keeps them, in one allocation of their size.
@@ -47,11 +50,10 @@ QString Packed_Fields(QStringView key, const QStringList& texts)
     qsizetype room = Field_Room(key);
     for (const QString& text : texts)
         room += Field_Room(text);
-    QString fields;
-    fields.reserve(room);
-    Append_Field(fields, key);
+    QString fields(room, Qt::Uninitialized);
+    QChar* at = Put_Field(fields.data(), key);
     for (const QString& text : texts)
-        Append_Field(fields, text);
+        at = Put_Field(at, text);
     return fields;
 }
 
@@ -66,40 +68,128 @@ quint32 Column_Bits(const QList<int>& columns)
 
 } // namespace
 
-// The rows in their order, and an index of them by key.
-struct List_Rows {
-    struct Key_Hash {
-        using is_transparent = void;
-        size_t operator()(const List_Item* item) const { return qHash(item->Key()); }
-        size_t operator()(QStringView key) const { return qHash(key); }
-    };
-    struct Key_Equal {
-        using is_transparent = void;
-        bool operator()(const List_Item* a, const List_Item* b) const { return a->Key() == b->Key(); }
-        bool operator()(QStringView key, const List_Item* item) const { return key == item->Key(); }
-        bool operator()(const List_Item* item, QStringView key) const { return key == item->Key(); }
+// The rows by their keys: open addressing over slots that hold each key's
+// hash beside its row, so neither a look-up nor a growth visits the rows
+// whose hashes differ, and no row costs an allocation of its own.
+class Key_Index {
+public:
+    size_t Size() const { return count_; }
+
+    List_Item* Find(QStringView key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const size_t hash = qHash(key);
+        for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+            const Slot& slot = slots_[i];
+            if (!slot.item)
+                return nullptr;
+            if (slot.hash == hash && slot.item->Key() == key)
+                return slot.item;
+        }
+    }
+
+    // Adds the row unless its key is in already; the row that holds the key.
+    List_Item* Insert(List_Item* item)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow(std::max<size_t>(16, slots_.size() * 2));
+        const size_t hash = qHash(item->Key());
+        size_t i = hash & Mask();
+        for (; slots_[i].item; i = (i + 1) & Mask())
+            if (slots_[i].hash == hash && slots_[i].item->Key() == item->Key())
+                return slots_[i].item;
+        slots_[i] = {hash, item};
+        ++count_;
+        return item;
+    }
+
+    void Erase(const List_Item* item)
+    {
+        if (slots_.empty())
+            return;
+        size_t i = qHash(item->Key()) & Mask();
+        for (; slots_[i].item != item; i = (i + 1) & Mask())
+            if (!slots_[i].item)
+                return;
+        // The rows after it in its run move back, each no further than its own place.
+        for (size_t j = (i + 1) & Mask(); slots_[j].item; j = (j + 1) & Mask()) {
+            const size_t home = slots_[j].hash & Mask();
+            const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!between) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --count_;
+    }
+
+    void Reserve(size_t count)
+    {
+        size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        if (size > slots_.size())
+            Grow(size);
+    }
+
+    void Clear()
+    {
+        std::vector<Slot>().swap(slots_);
+        count_ = 0;
+    }
+
+    void Swap(Key_Index& other)
+    {
+        slots_.swap(other.slots_);
+        std::swap(count_, other.count_);
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        List_Item* item = nullptr;
     };
 
+    size_t Mask() const { return slots_.size() - 1; }
+
+    void Grow(size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (!slot.item)
+                continue;
+            size_t i = slot.hash & Mask();
+            while (slots_[i].item)
+                i = (i + 1) & Mask();
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;   // a power of two of them, at most half used
+    size_t count_ = 0;
+};
+
+// The rows in their order, and an index of them by key.
+struct List_Rows {
     List_Rows() = default;
     List_Rows(const List_Rows&) = delete;
     List_Rows& operator=(const List_Rows&) = delete;
     ~List_Rows() { Delete_All(); }
 
-    List_Item* Find(QStringView key) const
-    {
-        const auto found = keys.find(key);
-        return found == keys.end() ? nullptr : *found;
-    }
+    List_Item* Find(QStringView key) const { return keys.Find(key); }
     void Delete_All()
     {
         for (List_Item* item : items)
             delete item;
         std::vector<List_Item*>().swap(items);
-        std::unordered_set<List_Item*, Key_Hash, Key_Equal>().swap(keys);
+        keys.Clear();
     }
 
     std::vector<List_Item*> items;   // owned
-    std::unordered_set<List_Item*, Key_Hash, Key_Equal> keys;
+    Key_Index keys;
 };
 
 // The list's rows as a table: the texts by column from 1 on, the key and the
@@ -239,7 +329,7 @@ public:
     {
         beginInsertRows({}, row, row);
         rows_.items.insert(rows_.items.begin() + row, item);
-        rows_.keys.insert(item);
+        rows_.keys.Insert(item);
         Renumber(row);
         endInsertRows();
     }
@@ -264,7 +354,7 @@ public:
     {
         beginRemoveRows({}, first, last);
         for (int row = first; row <= last; ++row) {
-            rows_.keys.erase(rows_.items[row]);
+            rows_.keys.Erase(rows_.items[row]);
             delete rows_.items[row];
         }
         rows_.items.erase(rows_.items.begin() + first, rows_.items.begin() + last + 1);
@@ -331,11 +421,16 @@ private:
 
 // ---- List_Item -------------------------------------------------------------------------
 
-List_Item::List_Item(List_Model* model, const List_Row& row)
-    : fields_(Packed_Fields(row.key, row.texts))
+Packed_List_Row Pack_List_Row(const List_Row& row)
+{
+    return {Packed_Fields(row.key, row.texts), row.icon, Column_Bits(row.bold), Column_Bits(row.highlighted)};
+}
+
+List_Item::List_Item(List_Model* model, const Packed_List_Row& row)
+    : fields_(row.fields)
     , model_(model)
-    , bold_(Column_Bits(row.bold))
-    , coloured_(Column_Bits(row.highlighted))
+    , bold_(row.bold)
+    , coloured_(row.coloured)
     , colour_(coloured_ ? model->Brush_Number(model->Highlight()) : 0)
     , icon_(model->Icon_Number(row.icon))
 {
@@ -554,7 +649,7 @@ List_Item* List_View::Add_Row(const List_Row& row)
 {
     if (Find_Key(row.key))
         return nullptr;
-    auto* item = new List_Item(model_, row);
+    auto* item = new List_Item(model_, Pack_List_Row(row));
     model_->Insert(item, sorted_ ? model_->Sorted_Place(item, sort_column_, sort_order_) : Row_Count());
     return item;
 }
@@ -566,17 +661,45 @@ int List_View::Add_Rows(const QList<List_Row>& rows)
     return Add_Made_Rows(made);
 }
 
+int List_View::Add_Rows(const QList<Packed_List_Row>& rows)
+{
+    Made_Rows made;
+    Make_Rows(rows, made);
+    return Add_Made_Rows(made);
+}
+
 void List_View::Make_Rows(const QList<List_Row>& rows, Made_Rows& made)
+{
+    Make(rows, made);
+}
+
+void List_View::Make_Rows(const QList<Packed_List_Row>& rows, Made_Rows& made)
+{
+    Make(rows, made);
+}
+
+template <typename Row>
+void List_View::Make(const QList<Row>& rows, Made_Rows& made)
 {
     if (!made.rows_)
         made.rows_ = std::make_unique<List_Rows>();
     List_Rows& fresh = *made.rows_;
-    for (const List_Row& row : rows) {
-        if (fresh.Find(row.key))
-            continue;
-        auto* item = new List_Item(model_, row);
-        fresh.items.push_back(item);
-        fresh.keys.insert(item);
+    // No room made ahead for rows that come in many parts: an exact
+    // reservation per part would copy every row made before it each time.
+    if (fresh.items.empty()) {
+        fresh.items.reserve(rows.size());
+        fresh.keys.Reserve(rows.size());
+    }
+    for (const Row& row : rows) {
+        List_Item* item;
+        if constexpr (std::is_same_v<Row, Packed_List_Row>)
+            item = new List_Item(model_, row);
+        else
+            item = new List_Item(model_, Pack_List_Row(row));
+        if (fresh.keys.Insert(item) == item)
+            fresh.items.push_back(item);
+        else
+            delete item;
     }
 }
 
@@ -587,19 +710,19 @@ int List_View::Add_Made_Rows(Made_Rows& made)
     List_Rows& fresh = *made.rows_;
     List_Rows& listed = model_->Rows();
     std::vector<List_Item*> added;
-    if (listed.keys.size() < fresh.keys.size()) {
+    if (listed.keys.Size() < fresh.keys.Size()) {
         // Fewer rows listed than made: the listed keys go into the made ones,
         // and a made row whose key is listed already is left out.
         std::unordered_set<const List_Item*> dropped;
         for (List_Item* item : listed.items) {
-            const auto [found, inserted] = fresh.keys.insert(item);
-            if (inserted)
+            List_Item* holder = fresh.keys.Insert(item);
+            if (holder == item)
                 continue;
-            dropped.insert(*found);
-            fresh.keys.erase(found);
-            fresh.keys.insert(item);
+            dropped.insert(holder);
+            fresh.keys.Erase(holder);
+            fresh.keys.Insert(item);
         }
-        listed.keys.swap(fresh.keys);
+        listed.keys.Swap(fresh.keys);
         if (dropped.empty()) {
             added.swap(fresh.items);
         } else {
@@ -614,14 +737,14 @@ int List_View::Add_Made_Rows(Made_Rows& made)
     } else {
         added.reserve(fresh.items.size());
         for (List_Item* item : fresh.items) {
-            if (listed.keys.insert(item).second)
+            if (listed.keys.Insert(item) == item)
                 added.push_back(item);
             else
                 delete item;
         }
     }
     fresh.items.clear();
-    fresh.keys.clear();
+    fresh.keys.Clear();
     const int count = int(added.size());
     // Rows added to a sorted list take their places after their equals: the
     // order the sorted insertion one by one gives.

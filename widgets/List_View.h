@@ -19,6 +19,17 @@
 
 class List_Model;
 struct List_Rows;
+class Key_Index;
+
+// A row in the form a list holds it. Made on any thread (Pack_List_Row), so
+// the rows of a long list are made off the window's thread and listed as they are.
+struct Packed_List_Row {
+    QString fields;          // the key, then the texts, as List_Item keeps them
+    QString icon;            // the icon key, empty for none
+    quint32 bold = 0;        // bit n: column n bold
+    quint32 coloured = 0;    // bit n: column n in the highlight colour
+};
+Packed_List_Row Pack_List_Row(const List_Row& row);
 
 // One row of a list, valid while it is listed. Columns as in the list: the
 // first one (0) holds the icon and no text.
@@ -35,8 +46,8 @@ public:
 private:
     friend class List_Model;
     friend class List_View;
-    friend struct List_Rows;
-    List_Item(List_Model* model, const List_Row& row);
+    friend class Key_Index;
+    List_Item(List_Model* model, const Packed_List_Row& row);
 
     QStringView Field(int field) const;
     QStringView Key() const { return Field(0); }
@@ -73,6 +84,7 @@ public:
     // Adds many rows as Add_Row one by one would (a key already listed, or
     // given before in rows, is left out), in one insertion; the rows added.
     int Add_Rows(const QList<List_Row>& rows);
+    int Add_Rows(const QList<Packed_List_Row>& rows);
     // The same in two steps, for rows that come in parts: the rows made
     // now, and listed later in one insertion.
     class Made_Rows {
@@ -87,6 +99,7 @@ public:
         std::unique_ptr<List_Rows> rows_;
     };
     void Make_Rows(const QList<List_Row>& rows, Made_Rows& made);
+    void Make_Rows(const QList<Packed_List_Row>& rows, Made_Rows& made);
     int Add_Made_Rows(Made_Rows& made);
     // Removes the row with the key; its 1-based position, 0 when none.
     int Remove_Key(const QString& key);
@@ -129,6 +142,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <typename Row>
+    void Make(const QList<Row>& rows, Made_Rows& made);
     void Redraw_Row(int row);
     void Show_Sort_Indicator();
 

@@ -97,7 +97,7 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
                                     flag(row, New), row.Text(Email));
         },
         // A clause joining the events gives a contact once per event: the list takes it once.
-        [&](QList<List_Row>& slice) {
+        [&](QList<Packed_List_Row>& slice) {
             if (read == 0 && first_at_once)
                 ListContacts->Add_Rows(slice);
             else

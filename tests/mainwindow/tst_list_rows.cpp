@@ -138,11 +138,13 @@ private Q_SLOTS:
                 line.key = QString::number(row.Integer(0));
                 return line;
             },
-            [&](QList<List_Row>& slice) {
+            [&](QList<Packed_List_Row>& slice) {
                 on_window_thread = on_window_thread && QThread::currentThread() == qApp->thread();
                 slice_sizes << int(slice.size());
-                for (const List_Row& line : slice)
-                    ids << line.key.toLongLong();
+                List_View list("ListContacts");
+                list.Add_Rows(slice);
+                for (int i = 1; i <= list.Row_Count(); ++i)
+                    ids << list.Key_At(i).toLongLong();
             });
         QVERIFY(read);
         QCOMPARE(ids.size(), 2500);
@@ -157,7 +159,7 @@ private Q_SLOTS:
         int taken = 0;
         QVERIFY(!Read_List_Rows(
             "SELECT ID FROM Contacts WHERE No_Such_Column = 1", {}, 300, [](const Row_Values&) { return List_Row(); },
-            [&taken](QList<List_Row>&) { ++taken; }));
+            [&taken](QList<Packed_List_Row>&) { ++taken; }));
         QCOMPARE(taken, 0);
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));
