@@ -45,6 +45,8 @@ frmPlanning::frmPlanning(QWidget* parent)
     frameProductCatalog = new Product_Catalog;
     frameEmailFilters = new Email_Filter_Editor;
     frameImportSources = new File_Import_Source_Editor;
+    editors = {frameProductWorkflow, frameProductCatalog, frameEmailFilters, frameImportSources,
+               frameTemplates, frameQuoteTemplateEdit};
 
     TabTemplateStrip = New_Tab_Bar("TabTemplateStrip");
     frameAllTemplates = Make_Strip_Page(templates, TabTemplateStrip, "frameAllTemplates",
@@ -114,22 +116,19 @@ void frmPlanning::Form_Load()
         for (int at = 0; at < strip->frames.size(); ++at)
             strip->frames[at]->setVisible(at == 0);
     }
-    frameProductWorkflow->Load();
-    frameTemplates->Load();
-    frameEmailFilters->Load();
-    frameImportSources->Load();
+    // The catalog and the quote template are read when their page is chosen.
+    for (Editor_Page* editor : std::initializer_list<Editor_Page*>{frameProductWorkflow, frameTemplates,
+                                                                   frameEmailFilters, frameImportSources})
+        editor->Load();
 }
 
-bool frmPlanning::Commit_Pending_Edits()
+bool frmPlanning::Commit_Pending_Edits(Leaving leaving)
 {
-    if (frameProductWorkflow->Modified() && !frameProductWorkflow->Save())
-        return false;
-    if (frameProductCatalog->Modified() && !frameProductCatalog->Save())
-        return false;
-    if (frameEmailFilters->Modified() && !frameEmailFilters->Save())
-        return false;
-    if (frameImportSources->Modified() && !frameImportSources->Save())
-        return false;
+    for (Editor_Page* editor : std::as_const(editors)) {
+        const bool due = leaving == Leaving::Window || editor->Stored_When() == Editor_Page::Stored_On::Tab_Change;
+        if (due && !editor->Commit_Edits())
+            return false;
+    }
     return true;
 }
 
@@ -159,10 +158,9 @@ void frmPlanning::Tab_Changed(Strip& strip, int index)
 
 void frmPlanning::Page_Shown(QWidget* frame)
 {
-    if (frame == frameProductCatalog)
-        frameProductCatalog->Show_Product_Grid();
-    if (frame == frameQuoteTemplateEdit)
-        frameQuoteTemplateEdit->Show_Quote_Template();
+    // Read afresh each time their page is chosen.
+    if (frame == frameProductCatalog || frame == frameQuoteTemplateEdit)
+        static_cast<Editor_Page*>(frame)->Load();
     // The tree follows what the catalog did meanwhile.
     if (frame == frameProductWorkflow || (frame == frameProductTabs && products.remembered == 0))
         frameProductWorkflow->Follow_Catalog();
@@ -176,10 +174,8 @@ void frmPlanning::Reset_Current_Node_Highlight()
 void frmPlanning::closeEvent(QCloseEvent* event)
 {
     // What a tab click would store is stored on closing too, and so are the
-    // template pages' edits, which otherwise only their Save buttons write.
-    if (!Commit_Pending_Edits()
-        || (frameTemplates->Modified() && !frameTemplates->Save())
-        || (frameQuoteTemplateEdit->Modified() && !frameQuoteTemplateEdit->Save())) {
+    // edits that otherwise only the pages' Save buttons write.
+    if (!Commit_Pending_Edits(Leaving::Window)) {
         event->ignore();
         return;
     }

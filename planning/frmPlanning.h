@@ -10,6 +10,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "pages/Editor_Page.h"
+
 class Email_Filter_Editor;
 class Email_Template_Editor;
 class File_Import_Source_Editor;
@@ -37,9 +39,11 @@ public:
     Email_Filter_Editor* frameEmailFilters = nullptr;
     File_Import_Source_Editor* frameImportSources = nullptr;
 
-    // Writes the pending edits of the step, catalog, filter and source
-    // editors, in that order; false as soon as one refuses (its page stays).
-    bool Commit_Pending_Edits();
+    enum class Leaving { Tab, Window };
+    // Writes the pending edits of the editor pages, in the order workflow,
+    // catalog, filters, sources, then on leaving the window the two template
+    // pages; false as soon as one refuses (its page stays).
+    bool Commit_Pending_Edits(Leaving leaving = Leaving::Tab);
     void Reset_Current_Node_Highlight();
 
 protected:
@@ -59,6 +63,7 @@ private:
     void Page_Shown(QWidget* frame);
 
     Strip top, templates, products, imports;
+    QList<Editor_Page*> editors;   // in the order their edits are stored
     bool reverting = false;
 };
 

@@ -91,7 +91,7 @@ void frmProductCatalogQuote::ToolCreateQuote_ButtonClick(const QString& Key)
 void frmProductCatalogQuote::Create_Quote()
 {
     // A tick or an order being typed counts.
-    if (frameQuoteGrid->Modified() && !frameQuoteGrid->Save())
+    if (!frameQuoteGrid->Commit_Edits())
         return;
     Catalog_Quote quote;
     try {

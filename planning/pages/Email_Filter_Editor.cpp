@@ -137,7 +137,7 @@ QString Import_Rule_Test_Report(const QList<Email_Field_Rule>& Rules, const QStr
 }
 
 Email_Filter_Editor::Email_Filter_Editor(QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Tab_Change, parent)
 {
     setObjectName("frameEmailFilters");
     TreeEmailFilters = new Planning_Tree("TreeEmailFilters");
@@ -210,11 +210,11 @@ void Email_Filter_Editor::Build_Editor()
 
     for (QLineEdit* box : {txtFrameImportEmail_Subject_Line, txtFrameImportEmail_Label,
                            txtFrameImportEmail_End_Label, txtFrameImportEmail_Begin_At_Section})
-        connect(box, &QLineEdit::textChanged, this, &Email_Filter_Editor::Rule_Edited);
-    connect(txtFrameImportEmail_Test_Pattern, &QPlainTextEdit::textChanged, this, &Email_Filter_Editor::Rule_Edited);
+        connect(box, &QLineEdit::textChanged, this, &Email_Filter_Editor::Edited);
+    connect(txtFrameImportEmail_Test_Pattern, &QPlainTextEdit::textChanged, this, &Email_Filter_Editor::Edited);
     // Choosing a search type alone is an edit of the rule too.
     connect(lstFrameImportEmail_Search_Type, &QComboBox::currentIndexChanged, this,
-            &Email_Filter_Editor::Rule_Edited);
+            &Email_Filter_Editor::Edited);
     connect(Test_Import_Email_Rules, &QPushButton::clicked, this, &Email_Filter_Editor::Test_Import_Email_Rules_Click);
 }
 
@@ -225,16 +225,10 @@ void Email_Filter_Editor::Load()
     TreeEmailFilters->Add_Node(nullptr, "IEM", "E-Mail Contact Import Filters", "InMail");
 }
 
-void Email_Filter_Editor::Rule_Edited()
-{
-    if (!loading)
-        filter_changed = true;
-}
-
 void Email_Filter_Editor::TreeEmailFilters_NodeClick(QTreeWidgetItem* Node)
 {
     const QString key = Planning_Tree::Node_Key(Node);
-    if (filter_changed && !Save())
+    if (!Commit_Edits())
         return;
     Node = TreeEmailFilters->Find_Node(key);
     if (!Node)
@@ -487,7 +481,7 @@ void Email_Filter_Editor::Show_Import_Email_Field(const QString& Key)
         Hide_Editor();
         return;
     }
-    loading = true;
+    filling = true;
     lstFrameImportEmail_Search_Type->setCurrentIndex(
         lstFrameImportEmail_Search_Type->findText(Db_Text(row, "Import_Type")));
     txtFrameImportEmail_Label->setText(Db_Text(row, "Label"));
@@ -498,8 +492,8 @@ void Email_Filter_Editor::Show_Import_Email_Field(const QString& Key)
     txtFrameImportEmail_LabelID->setText(Db_Text(row, "ID"));
     txtFrameImportEmail_SiteID->setText(Db_Text(row, "Email_Import_ID"));
     lblImportEmail_Header->setText("Import Field: " + Db_Text(row, "Event_Field"));
-    loading = false;
-    filter_changed = false;
+    filling = false;
+    Set_Modified(false);
     frameImportEmail->show();
 }
 
@@ -508,7 +502,7 @@ bool Email_Filter_Editor::Save()
     const QString site = txtFrameImportEmail_SiteID->text();
     const QString rule = txtFrameImportEmail_LabelID->text();
     if (site.isEmpty() || rule.isEmpty()) {
-        filter_changed = false;
+        Set_Modified(false);
         return true;
     }
     int stored = 0;
@@ -528,7 +522,7 @@ bool Email_Filter_Editor::Save()
         Show_Planning_Error("Save Email Import Field", e);
         return false;
     }
-    filter_changed = false;
+    Set_Modified(false);
     if (stored == 0) {
         Message_Box("This import field is no longer in the database: its changes could not be saved.");
         Hide_Editor();
@@ -538,7 +532,7 @@ bool Email_Filter_Editor::Save()
 
 void Email_Filter_Editor::Test_Import_Email_Rules_Click()
 {
-    if (filter_changed && !Save())
+    if (!Commit_Edits())
         return;
     const QString site = txtFrameImportEmail_SiteID->text();
     if (site.isEmpty())
@@ -561,7 +555,7 @@ void Email_Filter_Editor::Test_Import_Email_Rules_Click()
 
 void Email_Filter_Editor::Hide_Editor()
 {
-    loading = true;
+    filling = true;
     for (QLineEdit* box : {txtFrameImportEmail_Subject_Line, txtFrameImportEmail_Label, txtFrameImportEmail_End_Label,
                            txtFrameImportEmail_Begin_At_Section, txtFrameImportEmail_SiteID,
                            txtFrameImportEmail_LabelID})
@@ -570,7 +564,7 @@ void Email_Filter_Editor::Hide_Editor()
     txtFrameImportEmail_Result->clear();
     lstFrameImportEmail_Search_Type->setCurrentIndex(-1);
     lblImportEmail_Header->clear();
-    loading = false;
-    filter_changed = false;
+    filling = false;
+    Discard();
     frameImportEmail->hide();
 }

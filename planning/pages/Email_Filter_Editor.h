@@ -9,8 +9,7 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
-
+#include "Editor_Page.h"
 #include "Email_Lead_Import.h"
 
 class Planning_Tree;
@@ -21,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidgetItem;
 
-class Email_Filter_Editor : public QWidget {
+class Email_Filter_Editor : public Editor_Page {
     Q_OBJECT
 public:
     explicit Email_Filter_Editor(QWidget* parent = nullptr);
@@ -41,12 +40,11 @@ public:
     QPushButton* Test_Import_Email_Rules = nullptr;
 
     // The tree holds its root only until the root is first clicked.
-    void Load();
+    void Load() override;
 
-    bool Modified() const { return filter_changed; }
     // Update_Import_Email_Changes: writes the shown rule and its filter's
     // subject text and sample; false when the database failed.
-    bool Save();
+    bool Save() override;
 
     void Show_Import_Email_Field(const QString& Key);
     void Test_Import_Email_Rules_Click();
@@ -68,10 +66,7 @@ private:
     void Make_Current(QTreeWidgetItem* Node);
     // Hides the rule editor and empties it: no later save writes a rule.
     void Hide_Editor();
-    void Rule_Edited();
 
-    bool filter_changed = false;
-    bool loading = false;
     QString current_key;
 };
 

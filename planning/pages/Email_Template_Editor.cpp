@@ -27,7 +27,7 @@ const char* const Placeholder_Help =
 } // namespace
 
 Email_Template_Editor::Email_Template_Editor(QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Save_Button, parent)
 {
     setObjectName("frameTemplates");
     TreeEmailTemplate = new Planning_Tree("TreeEmailTemplate");
@@ -86,8 +86,7 @@ Email_Template_Editor::Email_Template_Editor(QWidget* parent)
     // Showing a template counts as a change too, so Save right after it writes the shown values.
     const auto text_changed = [this] {
         changed = true;
-        if (!showing)
-            edited = true;
+        Edited();
     };
     connect(txtFrameEmailTemplateSubject, &QLineEdit::textChanged, this, text_changed);
     connect(txtFrameEmailTemplateMessage, &QTextEdit::textChanged, this, text_changed);
@@ -151,11 +150,11 @@ void Email_Template_Editor::Show_Email_Template(const QString& Name)
         Message_Box("The Template: " + Name + " is no longer in the database.");
         return;
     }
-    showing = true;
+    filling = true;
     txtFrameEmailTemplateSubject->setText(Db_Text(row, "EmailSubject"));
     txtFrameEmailTemplateMessage->setPlainText(Db_Text(row, "EmailMessage"));
-    showing = false;
-    edited = false;
+    filling = false;
+    Set_Modified(false);
     txtFrameTemplateID_Number->setText(Db_Text(row, "ID"));
     lblEmailTemplateName->setText(Db_Text(row, "FormatID"));
     frameEmailTemplateEditing->show();
@@ -178,7 +177,7 @@ void Email_Template_Editor::TreeEmailTemplate_NodeClick(QTreeWidgetItem* Node)
         TreeEmailTemplate->Remove_Node("TPL" + name);
         // The editor goes with what it held: nothing of it is pending.
         frameEmailTemplateEditing->hide();
-        edited = false;
+        Discard();
     } else if (kind == "TPL") {
         Show_Email_Template(name);
     }
@@ -207,8 +206,14 @@ bool Email_Template_Editor::Save()
         return false;
     }
     changed = false;
-    edited = false;
+    Set_Modified(false);
     return true;
+}
+
+void Email_Template_Editor::Discard()
+{
+    changed = false;
+    Editor_Page::Discard();
 }
 
 void Email_Template_Editor::Spell_Check_Email_Template_Message_Click()

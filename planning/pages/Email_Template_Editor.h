@@ -5,7 +5,8 @@
 // by the window's closing.
 
 #include <QString>
-#include <QWidget>
+
+#include "Editor_Page.h"
 
 class Planning_Tree;
 class QGroupBox;
@@ -15,7 +16,7 @@ class QPushButton;
 class QTextEdit;
 class QTreeWidgetItem;
 
-class Email_Template_Editor : public QWidget {
+class Email_Template_Editor : public Editor_Page {
     Q_OBJECT
 public:
     explicit Email_Template_Editor(QWidget* parent = nullptr);
@@ -31,13 +32,13 @@ public:
     QPushButton* Spell_Check_Email_Template_Message = nullptr;
 
     // Builds the tree from the table, in name order.
-    void Load();
+    void Load() override;
 
-    // The shown template holds edits typed since it was shown or saved.
-    bool Modified() const { return edited; }
+    // Modified once the user types into the shown template, not by a show.
     // Save_Email_Template_Click: writes the shown template when it carries
     // the changed mark; false when the database failed.
-    bool Save();
+    bool Save() override;
+    void Discard() override;
 
     void Show_Email_Template(const QString& Name);
 
@@ -48,6 +49,4 @@ private:
     void Spell_Check_Email_Template_Message_Click();
 
     bool changed = false;   // Save writes (a show sets it too)
-    bool edited = false;    // the user changed the shown template
-    bool showing = false;   // a show, not the user, fills the boxes
 };

@@ -108,7 +108,7 @@ bool Read_First_Line(const QString& Path, int Max_Chars, QString* Line, QString*
 }
 
 File_Import_Source_Editor::File_Import_Source_Editor(QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Tab_Change, parent)
 {
     setObjectName("frameImportSources");
     TreeImportSources = new Planning_Tree("TreeImportSources");
@@ -210,16 +210,16 @@ void File_Import_Source_Editor::Build_Editor()
 
     for (QLineEdit* box : {txtFileImport_Path_For_File, txtFileImport_Domain_Name, txtFileImport_Username,
                            txtFileImport_Password})
-        connect(box, &QLineEdit::textChanged, this, &File_Import_Source_Editor::Source_Edited);
+        connect(box, &QLineEdit::textChanged, this, &File_Import_Source_Editor::Edited);
     for (QComboBox* list : {lstField_Delimiter, lstFrom_System})
-        connect(list, &QComboBox::currentTextChanged, this, &File_Import_Source_Editor::Source_Edited);
+        connect(list, &QComboBox::currentTextChanged, this, &File_Import_Source_Editor::Edited);
     // Picked or typed: the FTP boxes follow the type.
     connect(lstType_Of_Source, &QComboBox::currentTextChanged, this, [this](const QString& type) {
         Show_FTP_Boxes(type == "FTP");
-        Source_Edited();
+        Edited();
     });
     for (QCheckBox* check : {chkAutoImport, chkDel_When_Imported})
-        connect(check, &QCheckBox::toggled, this, &File_Import_Source_Editor::Source_Edited);
+        connect(check, &QCheckBox::toggled, this, &File_Import_Source_Editor::Edited);
     connect(Find_Import_File, &QPushButton::clicked, this, &File_Import_Source_Editor::Find_Import_File_Click);
     connect(Display_First_LIne, &QPushButton::clicked, this, &File_Import_Source_Editor::Display_First_LIne_Click);
 }
@@ -239,15 +239,9 @@ void File_Import_Source_Editor::Load()
     }
 }
 
-void File_Import_Source_Editor::Source_Edited()
-{
-    if (!loading)
-        source_changed = true;
-}
-
 void File_Import_Source_Editor::Check_Position(QLineEdit* Box)
 {
-    Source_Edited();
+    Edited();
     const QString text = Box->text().trimmed();
     if (text.isEmpty())
         return;
@@ -270,7 +264,7 @@ void File_Import_Source_Editor::Show_FTP_Boxes(bool FTP)
 void File_Import_Source_Editor::Add_Import_Source_Click()
 {
     // The source shown keeps its edits.
-    if (source_changed && !Save())
+    if (!Commit_Edits())
         return;
     const QString name = Input_Box("Enter the name of the new File Import Site.", "New Site File Import Addition");
     if (name.isEmpty())
@@ -297,7 +291,7 @@ void File_Import_Source_Editor::Add_Import_Source_Click()
 void File_Import_Source_Editor::TreeImportSources_NodeClick(QTreeWidgetItem* Node)
 {
     const QString key = Planning_Tree::Node_Key(Node);
-    if (source_changed && !Save())
+    if (!Commit_Edits())
         return;
     Node = TreeImportSources->Find_Node(key);
     if (!Node)
@@ -348,13 +342,13 @@ void File_Import_Source_Editor::Show_File_Import_Source(const QString& Name)
     lblFrameImportHeading->setText("Import Screen for " + Name);
     Fill_File_Import_Fields(row);
     Show_FTP_Boxes(Db_Text(row, "Type_Of_Source") == "FTP");
-    source_changed = false;
+    Set_Modified(false);
     frameFileImport->show();
 }
 
 void File_Import_Source_Editor::Fill_File_Import_Fields(const QSqlRecord& Row)
 {
-    loading = true;
+    filling = true;
     txtFileImport_ID->setText(Db_Text(Row, "ID"));
     for (const Position_Box& position : positions)
         position.box->setText(Db_Text(Row, position.field));
@@ -367,14 +361,14 @@ void File_Import_Source_Editor::Fill_File_Import_Fields(const QSqlRecord& Row)
     lstFrom_System->setEditText(Db_Text(Row, "From_System"));
     chkAutoImport->setChecked(Row.value("Automatically_Import").toLongLong() != 0);
     chkDel_When_Imported->setChecked(Row.value("Delete_Remote_File_When_Done").toLongLong() != 0);
-    loading = false;
+    filling = false;
 }
 
 bool File_Import_Source_Editor::Save()
 {
     const QString id = txtFileImport_ID->text();
     if (id.isEmpty()) {
-        source_changed = false;
+        Set_Modified(false);
         return true;
     }
     QStringList assignments;
@@ -405,7 +399,7 @@ bool File_Import_Source_Editor::Save()
         Show_Planning_Error("Save Import Source", e);
         return false;
     }
-    source_changed = false;
+    Set_Modified(false);
     if (stored == 0) {
         Message_Box("This file import source is no longer in the database: its changes could not be saved.");
         Hide_Editor();
@@ -439,15 +433,15 @@ void File_Import_Source_Editor::Find_Import_File_Click()
 
 void File_Import_Source_Editor::Hide_Editor()
 {
-    loading = true;
+    filling = true;
     txtFileImport_ID->clear();
     for (const Position_Box& position : positions)
         position.box->clear();
     for (QLineEdit* box : {txtFileImport_Path_For_File, txtFileImport_Domain_Name, txtFileImport_Username,
                            txtFileImport_Password, txtFileImport_Firstline})
         box->clear();
-    loading = false;
-    source_changed = false;
+    filling = false;
+    Discard();
     lblFrameImportHeading->setText("Contact Import Screen ");
     frameFileImport->hide();
 }

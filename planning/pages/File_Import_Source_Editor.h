@@ -7,7 +7,8 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
+
+#include "Editor_Page.h"
 
 class Planning_Tree;
 class QCheckBox;
@@ -18,7 +19,7 @@ class QPushButton;
 class QSqlRecord;
 class QTreeWidgetItem;
 
-class File_Import_Source_Editor : public QWidget {
+class File_Import_Source_Editor : public Editor_Page {
     Q_OBJECT
 public:
     explicit File_Import_Source_Editor(QWidget* parent = nullptr);
@@ -50,13 +51,12 @@ public:
     const QList<Position_Box>& Position_Boxes() const { return positions; }
 
     // The tree: one node per source, in table order.
-    void Load();
+    void Load() override;
 
-    bool Modified() const { return source_changed; }
     // Save_File_Import_Source: writes the shown source. False when a position
     // is not a whole number from 0 to 40 (said in a message; the keyboard goes
     // to that box) or the database failed. With no source shown it does nothing.
-    bool Save();
+    bool Save() override;
 
     void Show_File_Import_Source(const QString& Name);
 
@@ -70,13 +70,10 @@ private:
     void Show_FTP_Boxes(bool FTP);
     void Display_First_LIne_Click();
     void Find_Import_File_Click();
-    void Source_Edited();
     void Hide_Editor();
 
     QList<Position_Box> positions;
     QList<QWidget*> ftp_widgets;
-    bool source_changed = false;
-    bool loading = false;
 };
 
 // The first line of a text file: up to its first CR LF, CR or LF (the

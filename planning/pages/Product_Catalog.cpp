@@ -59,7 +59,7 @@ private:
 };
 
 Product_Catalog::Product_Catalog(Product_Catalog_Model::Use use, QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Tab_Change, parent)
 {
     const bool quote = use == Product_Catalog_Model::Use::Quote;
     setObjectName(quote ? "frameQuoteGrid" : "frameProductCatalog");
@@ -114,8 +114,15 @@ Product_Catalog::Product_Catalog(Product_Catalog_Model::Use use, QWidget* parent
 
 void Product_Catalog::Show_Product_Grid()
 {
-    refused = Refusal();
+    Discard();
     model->Reload();
+}
+
+void Product_Catalog::Discard()
+{
+    refused = Refusal();
+    if (QWidget* editor = ProductGrid->indexWidget(ProductGrid->currentIndex()))
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool Product_Catalog::Modified() const

@@ -6,7 +6,8 @@
 
 #include <QPersistentModelIndex>
 #include <QString>
-#include <QWidget>
+
+#include "Editor_Page.h"
 
 class Product_Catalog_Model;
 class Product_Grid_Delegate;
@@ -14,7 +15,7 @@ class QTableView;
 
 #include "Product_Catalog_Model.h"
 
-class Product_Catalog : public QWidget {
+class Product_Catalog : public Editor_Page {
     Q_OBJECT
 public:
     explicit Product_Catalog(Product_Catalog_Model::Use use = Product_Catalog_Model::Use::Catalog,
@@ -23,14 +24,18 @@ public:
     QTableView* ProductGrid = nullptr;   // "QuoteGrid" in the quote window
     Product_Catalog_Model* Model() const { return model; }
 
-    // Show_Product_Grid: reads the catalog again, in name order.
+    // Show_Product_Grid: reads the catalog again, in name order (a cell
+    // being typed in is dropped).
     void Show_Product_Grid();
+    void Load() override { Show_Product_Grid(); }
 
     // A cell holds typed text not yet written.
-    bool Modified() const;
+    bool Modified() const override;
     // Writes the cell being typed in; false when its value is refused (said
     // in a message; the cell keeps the typed text) or the database failed.
-    bool Save();
+    bool Save() override;
+    // Closes the cell being typed in unwritten, and forgets a refusal not said yet.
+    void Discard() override;
 
     // ProductGrid_BeforeDelete and the delete: the current row's product.
     void Delete_Current_Product();

@@ -47,7 +47,7 @@ QLabel* Top_Caption(const QString& text, QWidget* buddy)
 } // namespace
 
 Quote_Template_Editor::Quote_Template_Editor(QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Save_Button, parent)
 {
     setObjectName("frameQuoteTemplateEdit");
     auto* editor = new QWidget;
@@ -124,10 +124,10 @@ Quote_Template_Editor::Quote_Template_Editor(QWidget* parent)
             checked_box = now;
     });
     for (QLineEdit* box : {txtFrameQuoteTemplateEdit_Subject, txtFrameQuoteTemplateEdit_Delimiter})
-        connect(box, &QLineEdit::textChanged, this, [this] { changed = true; });
+        connect(box, &QLineEdit::textChanged, this, &Quote_Template_Editor::Edited);
     for (QPlainTextEdit* area : {txtFrameQuoteTemplateEdit_Introduction, txtFrameQuoteTemplateEdit_Quote,
                                  txtFrameQuoteTemplateEdit_Disclaimer})
-        connect(area, &QPlainTextEdit::textChanged, this, [this] { changed = true; });
+        connect(area, &QPlainTextEdit::textChanged, this, &Quote_Template_Editor::Edited);
     connect(Save_Quote_Template_dit, &QPushButton::clicked, this, [this] { Save(); });
     connect(Spell_Check_Quote_Template, &QPushButton::clicked, this, &Quote_Template_Editor::Spell_Check_Click);
 }
@@ -137,7 +137,7 @@ void Quote_Template_Editor::Show_Quote_Template()
     txtFrameQuoteTemplateEdit_Heading->setText("Product Catalog Quote Template Edit");
     txtFrameQuoteTemplateEdit_Fields_Explanation->setPlainText(Fields_Explanation);
     // Typed text not saved yet is kept, not read over, with the type it is for.
-    if (changed)
+    if (Modified())
         return;
     txtFrameQuoteTemplateEdit_Type->setText(Product_Quote_Type);
     QSqlRecord row;
@@ -161,7 +161,7 @@ void Quote_Template_Editor::Fill(const QString& Subject, const QString& Introduc
     txtFrameQuoteTemplateEdit_Delimiter->setText(Delimiter);
     txtFrameQuoteTemplateEdit_Quote->setPlainText(Quote);
     txtFrameQuoteTemplateEdit_Disclaimer->setPlainText(Disclaimer);
-    changed = false;
+    Set_Modified(false);
 }
 
 bool Quote_Template_Editor::Save()
@@ -190,7 +190,7 @@ bool Quote_Template_Editor::Save()
         Show_Planning_Error("Save Quote Template", e);
         return false;
     }
-    changed = false;
+    Set_Modified(false);
     return true;
 }
 

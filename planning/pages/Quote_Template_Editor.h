@@ -4,14 +4,14 @@
 // it). Save and the window's closing write; edits not saved yet stay on the
 // page when another page is shown meanwhile.
 
-#include <QWidget>
+#include "Editor_Page.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class Quote_Template_Editor : public QWidget {
+class Quote_Template_Editor : public Editor_Page {
     Q_OBJECT
 public:
     explicit Quote_Template_Editor(QWidget* parent = nullptr);
@@ -29,12 +29,11 @@ public:
 
     // Fills the page from the row, unless it holds edits not saved yet.
     void Show_Quote_Template();
-    // The page holds edits its Save would write.
-    bool Modified() const { return changed; }
+    void Load() override { Show_Quote_Template(); }
     // Save_Quote_Template_dit_Click: writes the boxes as typed to the row of
     // the type box's type (made when the database has none); false when the
     // type box is empty or the database failed.
-    bool Save();
+    bool Save() override;
 
 private:
     void Spell_Check_Click();
@@ -42,5 +41,4 @@ private:
               const QString& Quote, const QString& Disclaimer);
 
     QWidget* checked_box = nullptr;   // the box the spell check works on
-    bool changed = false;
 };

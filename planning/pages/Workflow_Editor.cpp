@@ -53,7 +53,7 @@ QString Workflow_Step_Text(const QString& Step, const QString& Action, const QSt
 }
 
 Workflow_Editor::Workflow_Editor(QWidget* parent)
-    : QWidget(parent)
+    : Editor_Page(Stored_On::Tab_Change, parent)
 {
     setObjectName("frameProductWorkflow");
     TreeWorkflow = new Planning_Tree("TreeWorkflow");
@@ -141,9 +141,9 @@ void Workflow_Editor::Build_Editor()
     connect(txtFrameCreateTimeline_Hours, &QLineEdit::textChanged, this, &Workflow_Editor::Step_Value_Changed);
     connect(lstProductAction, &QComboBox::currentIndexChanged, this, &Workflow_Editor::Step_Value_Changed);
     connect(txtFrameCreateTimeline_EventNumber, &QLineEdit::textChanged, this, &Workflow_Editor::Update_Node_Text);
-    connect(txtFrameCreateTimeline_FromName, &QLineEdit::textChanged, this, &Workflow_Editor::Step_Text_Changed);
-    connect(txtFrameCreateTimeline_Subject, &QLineEdit::textChanged, this, &Workflow_Editor::Step_Text_Changed);
-    connect(txtFrameCreateTimeline_Message, &QTextEdit::textChanged, this, &Workflow_Editor::Step_Text_Changed);
+    connect(txtFrameCreateTimeline_FromName, &QLineEdit::textChanged, this, &Workflow_Editor::Edited);
+    connect(txtFrameCreateTimeline_Subject, &QLineEdit::textChanged, this, &Workflow_Editor::Edited);
+    connect(txtFrameCreateTimeline_Message, &QTextEdit::textChanged, this, &Workflow_Editor::Edited);
     connect(Product_Spell_Check, &QPushButton::clicked, this, &Workflow_Editor::Product_Spell_Check_Click);
 }
 
@@ -212,7 +212,7 @@ void Workflow_Editor::Fill_Product_Node(QTreeWidgetItem* Product_Node)
 void Workflow_Editor::TreeWorkflow_NodeClick(QTreeWidgetItem* Node)
 {
     const QString key = Planning_Tree::Node_Key(Node);
-    if (workflow_changed && !Save()) {
+    if (!Commit_Edits()) {
         // The step keeps the editor until its values can be stored.
         if (QTreeWidgetItem* shown = TreeWorkflow->Find_Node(shown_key))
             TreeWorkflow->Select_Node(shown);
@@ -346,7 +346,7 @@ void Workflow_Editor::Show_Workflow_Event(const QString& Key)
         Clear_Editor();
         return;
     }
-    loading = true;
+    filling = true;
     txtFrameCreateTimeline_Days->setText(Number_Text(step.value("DaysAfterInitialContact")));
     txtFrameCreateTimeline_Hours->setText(Number_Text(step.value("AdditionalHoursToAdd")));
     txtFrameCreateTimeline_Message->setPlainText(Db_Text(step, "Message"));
@@ -358,16 +358,16 @@ void Workflow_Editor::Show_Workflow_Event(const QString& Key)
     txtFrameCreateTimeline_Product->setText(Db_Text(step, "Product"));
     shown_key = Key;
     txtFrameCreateTimeline_EventNumber->setText(Number_Text(step.value("EventID")));
-    loading = false;
+    filling = false;
     Update_Node_Text();
-    workflow_changed = false;
+    Set_Modified(false);
     frameCreateTimelineForProduct->show();
 }
 
 bool Workflow_Editor::Save()
 {
     if (shown_key.isEmpty()) {
-        workflow_changed = false;
+        Set_Modified(false);
         return true;
     }
     int days = 0;
@@ -403,7 +403,7 @@ bool Workflow_Editor::Save()
         Show_Planning_Error("Save Workflow Event", e);
         return false;
     }
-    workflow_changed = false;
+    Set_Modified(false);
     if (stored == 0) {
         Message_Box("Workflow event " + step + " of " + product +
                     " is no longer in the database: its changes could not be saved.");
@@ -484,22 +484,15 @@ void Workflow_Editor::Reset_Current_Node_Highlight()
 
 void Workflow_Editor::Step_Value_Changed()
 {
-    if (!loading)
-        workflow_changed = true;
+    Edited();
     Update_Node_Text();
-}
-
-void Workflow_Editor::Step_Text_Changed()
-{
-    if (!loading)
-        workflow_changed = true;
 }
 
 void Workflow_Editor::Update_Node_Text()
 {
     // A load fills the boxes one by one while the editor still names the step
     // shown before: its node is written once the whole step is in.
-    if (loading)
+    if (filling)
         return;
     // The node of the step in the editor, whichever node was clicked last.
     QTreeWidgetItem* node = shown_key.isEmpty() ? nullptr : TreeWorkflow->Find_Node(shown_key);
@@ -515,7 +508,7 @@ void Workflow_Editor::Update_Node_Text()
 
 void Workflow_Editor::Clear_Editor()
 {
-    loading = true;
+    filling = true;
     shown_key.clear();
     for (QLineEdit* box : {txtFrameCreateTimeline_Days, txtFrameCreateTimeline_Hours,
                            txtFrameCreateTimeline_FromName, txtFrameCreateTimeline_Subject,
@@ -524,8 +517,8 @@ void Workflow_Editor::Clear_Editor()
     txtFrameCreateTimeline_Message->clear();
     lstProductAction->setCurrentIndex(-1);
     lblProductTimeline->clear();
-    loading = false;
-    workflow_changed = false;
+    filling = false;
+    Discard();
     frameCreateTimelineForProduct->hide();
 }
 

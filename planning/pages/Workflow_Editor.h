@@ -7,7 +7,8 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
-#include <QWidget>
+
+#include "Editor_Page.h"
 
 class Planning_Tree;
 class QComboBox;
@@ -18,7 +19,7 @@ class QPushButton;
 class QTextEdit;
 class QTreeWidgetItem;
 
-class Workflow_Editor : public QWidget {
+class Workflow_Editor : public Editor_Page {
     Q_OBJECT
 public:
     explicit Workflow_Editor(QWidget* parent = nullptr);
@@ -39,14 +40,12 @@ public:
 
     // Builds the tree: every product, the first one filled with its steps and
     // its first step shown.
-    void Load();
+    void Load() override;
 
-    // The shown step holds edits not yet stored.
-    bool Modified() const { return workflow_changed; }
     // Save_Workflow_Event_Changes: writes the shown step. False when a value
     // is refused (said in a message; the editor stays on the step with the
     // keyboard in that box) or the database failed.
-    bool Save();
+    bool Save() override;
 
     void Show_Workflow_Event(const QString& Key);
     // The product nodes follow the catalog: new products get a node, renamed
@@ -69,14 +68,11 @@ private:
     void Make_Current(QTreeWidgetItem* Node, bool Highlight);
     void Set_Normal_Colours(QTreeWidgetItem* Node);
     void Step_Value_Changed();
-    void Step_Text_Changed();
     void Update_Node_Text();
     // Hides the editor and empties it: it then holds no step.
     void Clear_Editor();
     void Product_Spell_Check_Click();
 
-    bool workflow_changed = false;
-    bool loading = false;
     QString current_key;   // the node last made current (highlighted)
     QString shown_key;     // the step node whose step the editor holds
 };

@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include "Planning_Test_Support.h"
+#include "pages/Editor_Page.h"
+#include "pages/Product_Catalog_Model.h"
 
 namespace {
 
@@ -17,6 +19,123 @@ void Add_Product(Database& db, const QString& product, int steps)
                   "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) "
                   "VALUES (?, ?, 'Email Out', ?, 2, 'Hi', 'Text', 's@example.com', 'S')",
                   {product, step, step * 3});
+}
+
+// One editor page of the window: where it is, the record it shows, and an
+// edit of it that the page stores or refuses.
+struct Editor_Case {
+    int top = 0;                  // index in TabStrip1
+    int inner = 0;                // index in the top page's own strip
+    bool stored_on_tab_change = true;
+    QStringList setup;            // statements that give the page its record
+    std::function<void(Planning_Fixture&)> show;   // brings the record into the editor
+    std::function<void(Planning_Fixture&, const QString&)> type;   // types a pending edit
+    QStringList edits;            // two values the page stores
+    QString stored;               // reads the stored value back
+    QString refused_value;        // a value the page refuses; none: its table refuses the write
+    QString refusing_table;
+    QString refusal;              // how the message of the refusal begins
+};
+
+const QStringList Inner_Strips = {"TabTemplateStrip", "TabProducts", "TabImportFilters"};
+
+void Show_Page(Planning_Fixture& f, const Editor_Case& page)
+{
+    Click_Tab(f.Tabs("TabStrip1"), page.top);
+    Click_Tab(f.Tabs(Inner_Strips[page.top]), page.inner);
+    if (page.show)
+        page.show(f);
+}
+
+std::function<void(Planning_Fixture&, const QString&)> Type_In_Box(const QString& name)
+{
+    return [name](Planning_Fixture& f, const QString& text) { Type_Into(f.Find<QWidget>(name), text); };
+}
+
+// Keyed by the page's object name.
+const QMap<QString, Editor_Case>& Editor_Cases()
+{
+    static const QMap<QString, Editor_Case> cases = [] {
+        QMap<QString, Editor_Case> all;
+        all["frameProductWorkflow"] = {
+            1, 0, true, {},
+            {},   // the first step is shown when the window opens
+            Type_In_Box("txtFrameCreateTimeline_Days"), {"5", "6"}, "SELECT DaysAfterInitialContact FROM Events",
+            "soon", {}, "Enter the days after contact as a whole number from 0 to 32767."};
+        all["frameProductCatalog"] = {
+            1, 1, true, {},
+            {},
+            [](Planning_Fixture& f, const QString& text) {
+                // The price of the one product, typed as the user does after F2.
+                auto* grid = f.Find<QTableView>("ProductGrid");
+                const QModelIndex cell = grid->model()->index(0, Product_Catalog_Model::Price);
+                if (!grid->indexWidget(cell)) {
+                    grid->setCurrentIndex(cell);
+                    QTest::keyClick(grid, Qt::Key_F2);
+                }
+                Type_Into(grid->indexWidget(cell), text);
+            },
+            {"1250.5", "99"}, "SELECT Price FROM Products", "cheap", {},
+            "Enter the price as a number, for example 12500.00."};
+        all["frameEmailFilters"] = {
+            2, 0, true,
+            {"INSERT INTO EmailContactImports (ID, Name_Of_Site) VALUES (1, 'Site')",
+             "INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Label) VALUES (1, 'Email', 'Mail:')"},
+            [](Planning_Fixture& f) {
+                Planning_Tree* tree = f.Tree("TreeEmailFilters");
+                Click_Node(tree, "IEM");
+                Open_Node(tree, "ISC1");
+                Open_Node(tree, "ISF1");
+                Click_Node(tree, "ISH1-:::-Email");
+            },
+            Type_In_Box("txtFrameImportEmail_Label"), {"Email:", "E-mail:"}, "SELECT Label FROM EmailImportFieldsInfo",
+            {}, "EmailContactImports", "Error on Save Email Import Field: "};
+        all["frameImportSources"] = {
+            2, 1, true, {"INSERT INTO ContactSources (Name_Of_Site, Firstname_Position) VALUES ('Leads', 1)"},
+            [](Planning_Fixture& f) { Click_Node(f.Tree("TreeImportSources"), "IFSLeads"); },
+            Type_In_Box("txtFileImport_Firstname"), {"7", "8"}, "SELECT Firstname_Position FROM ContactSources",
+            "x", {}, "Firstname: enter a whole number from 0 to 40"};
+        all["frameTemplates"] = {
+            0, 0, false,
+            {"INSERT INTO emailformats (FormatID, EmailSubject, EmailMessage) VALUES ('Offer', 'Old', 'Text')"},
+            [](Planning_Fixture& f) { Click_Node(f.Tree("TreeEmailTemplate"), "TPLOffer"); },
+            Type_In_Box("txtFrameEmailTemplateSubject"), {"New offer", "Newer offer"},
+            "SELECT EmailSubject FROM emailformats WHERE FormatID = 'Offer'",
+            {}, "emailformats", "Error on Save Email Template: "};
+        all["frameQuoteTemplateEdit"] = {
+            0, 1, false,
+            {"DELETE FROM QuotesTemplates",
+             "INSERT INTO QuotesTemplates (Quote_Type, Subject) VALUES ('Product', 'Old')"},
+            {},
+            Type_In_Box("txtFrameQuoteTemplateEdit_Subject"), {"Your quote", "Our quote"},
+            "SELECT Subject FROM QuotesTemplates WHERE Quote_Type = 'Product'",
+            {}, "QuotesTemplates", "Error on Save Quote Template: "};
+        return all;
+    }();
+    return cases;
+}
+
+void Add_Editor_Rows()
+{
+    QTest::addColumn<QString>("page");
+    for (const QString& page : Editor_Cases().keys())
+        QTest::newRow(qPrintable(page)) << page;
+}
+
+// Opens the window on the page with its record in the editor.
+frmPlanning* Open_On(Planning_Fixture& f, const Editor_Case& page)
+{
+    Add_Product(f.db, "Civic", 1);
+    for (const QString& statement : page.setup)
+        f.db.Execute(statement);
+    frmPlanning* window = f.Open();
+    Show_Page(f, page);
+    return window;
+}
+
+QString Stored(Planning_Fixture& f, const Editor_Case& page)
+{
+    return f.db.Scalar(page.stored).toString();
 }
 
 } // namespace
@@ -33,6 +152,11 @@ private Q_SLOTS:
     void closing_commits_pending_edits();
     void closing_saves_the_template_pages_edits();
     void escape_closes_the_window_as_its_close_box();
+    void every_editor_page_is_covered();
+    void each_editor_is_stored_on_leaving_data() { Add_Editor_Rows(); }
+    void each_editor_is_stored_on_leaving();
+    void each_editor_refusing_keeps_the_window_data() { Add_Editor_Rows(); }
+    void each_editor_refusing_keeps_the_window();
     void one_window_released_on_closing();
 };
 
@@ -242,6 +366,81 @@ void tst_planning_window::escape_closes_the_window_as_its_close_box()
     QCOMPARE(f.db.Scalar("SELECT DaysAfterInitialContact FROM Events").toInt(), 4);
     QCOMPARE(f.db.Scalar("SELECT Message FROM Events").toString(), QString("Hello"));
     QCOMPARE(f.dialogs.messages.size(), 1);
+}
+
+void tst_planning_window::every_editor_page_is_covered()
+{
+    Planning_Fixture f;
+    frmPlanning* window = f.Open();
+    QStringList pages;
+    for (const Editor_Page* page : window->findChildren<Editor_Page*>())
+        pages << page->objectName();
+    pages.sort();
+    QCOMPARE(pages, Editor_Cases().keys());
+}
+
+// A tab change stores the pages stored on leaving; closing stores every page.
+void tst_planning_window::each_editor_is_stored_on_leaving()
+{
+    QFETCH(QString, page);
+    const Editor_Case& c = Editor_Cases()[page];
+    Planning_Fixture f;
+    frmPlanning* window = Open_On(f, c);
+    const QString before = Stored(f, c);
+    c.type(f, c.edits[0]);
+    Click_Tab(f.Tabs("TabStrip1"), (c.top + 1) % 3);
+    QCOMPARE(Stored(f, c), c.stored_on_tab_change ? c.edits[0] : before);
+    QVERIFY(!f.Find<QWidget>(page)->isVisible());
+
+    Show_Page(f, c);
+    c.type(f, c.edits[1]);
+    QVERIFY(window->close());
+    QCOMPARE(Stored(f, c), c.edits[1]);
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+// A page that cannot store its edit keeps it, and keeps the window open.
+void tst_planning_window::each_editor_refusing_keeps_the_window()
+{
+    QFETCH(QString, page);
+    const Editor_Case& c = Editor_Cases()[page];
+    Planning_Fixture f;
+    frmPlanning* window = Open_On(f, c);
+    const QString before = Stored(f, c);
+    if (c.refusing_table.isEmpty()) {
+        c.type(f, c.refused_value);
+    } else {
+        c.type(f, c.edits[0]);
+        for (const char* write : {"UPDATE", "INSERT"})
+            f.db.Execute(QString("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                             .arg(write, c.refusing_table));
+    }
+    QTabBar* top = f.Tabs("TabStrip1");
+    Click_Tab(top, (c.top + 1) % 3);
+    if (c.stored_on_tab_change) {
+        QVERIFY(f.dialogs.Texts().last().startsWith(c.refusal));
+        QCOMPARE(top->currentIndex(), c.top);
+        QVERIFY(f.Find<QWidget>(page)->isVisible());
+    } else {
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+    QCOMPARE(Stored(f, c), before);
+
+    const qsizetype said = f.dialogs.messages.size();
+    QVERIFY(!window->close());
+    QCOMPARE(Planning_Window(), window);
+    QCOMPARE(f.dialogs.messages.size(), said + 1);
+    QVERIFY(f.dialogs.Texts().last().startsWith(c.refusal));
+    QCOMPARE(Stored(f, c), before);
+
+    if (c.refusing_table.isEmpty()) {
+        c.type(f, c.edits[0]);
+    } else {
+        f.db.Execute("DROP TRIGGER refuse_UPDATE");
+        f.db.Execute("DROP TRIGGER refuse_INSERT");
+    }
+    QVERIFY(window->close());
+    QCOMPARE(Stored(f, c), c.edits[0]);
 }
 
 void tst_planning_window::one_window_released_on_closing()
