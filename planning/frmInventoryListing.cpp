@@ -390,7 +390,11 @@ void frmInventoryListing::Close_Inventory_Click()
 
 void frmInventoryListing::closeEvent(QCloseEvent* event)
 {
-    // The close box keeps the shown record's edits, as Close does.
-    Save_Shown_Record();
+    // The close box keeps the shown record's edits, as Close does; edits
+    // that cannot be written keep the window open.
+    if (!Save_Shown_Record()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }

@@ -3,7 +3,8 @@
 // edited in place, added and deleted. Each record is known by its ID, so two
 // records alike in every field are still edited and deleted one by one. The
 // shown record's edits are written when the user pages, adds, changes the
-// product or closes the window.
+// product or closes the window; edits that cannot be written keep the
+// window open.
 
 #include <QHash>
 #include <QList>

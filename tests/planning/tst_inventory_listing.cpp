@@ -249,6 +249,49 @@ private Q_SLOTS:
         QVERIFY(fixture.dialogs.messages.isEmpty());
     }
 
+    void refused_save_keeps_the_window_open_data()
+    {
+        QTest::addColumn<QString>("closed_by");
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Close") << "Close";
+        QTest::newRow("Escape") << "Escape";
+    }
+
+    // Closing does not lose the shown record's edits when they cannot be
+    // written: the window stays open with them.
+    void refused_save_keeps_the_window_open()
+    {
+        QFETCH(QString, closed_by);
+        Two_Products fixture;
+        Database db = fixture.folder.Db();
+        db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Ford A')", {fixture.ford});
+        frmInventoryListing window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* make = Box(window, "Make");
+        Type_Into(make, "Ford A1");
+        const auto close = [&] {
+            if (closed_by == "close box")
+                window.close();
+            else if (closed_by == "Close")
+                QTest::mouseClick(window.Close_Inventory, Qt::LeftButton);
+            else
+                QTest::keyClick(make, Qt::Key_Escape);
+        };
+        db.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Inventory BEGIN SELECT RAISE(ABORT, 'read only'); END");
+        close();
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+        QVERIFY(fixture.dialogs.messages[0].text.startsWith("Error on saving the inventory item: "));
+        QVERIFY(window.isVisible());
+        QCOMPARE(make->text(), QString("Ford A1"));
+
+        db.Execute("DROP TRIGGER refuse");
+        close();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(db.Scalar("SELECT Make FROM Inventory").toString(), QString("Ford A1"));
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+    }
+
     // When the shown record cannot be written, the product stays: the list
     // names the product of the record still shown, and "Add Item" adds to it.
     void refused_save_keeps_the_product()
