@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Password_Entry;
 class QLineEdit;
 class QPushButton;
 class QPlainTextEdit;
@@ -21,6 +22,9 @@ public:
 
     void OK_Click();
     void Cancel_Click();
+
+private:
+    Password_Entry* password_ = nullptr;
 };
 
 // Shows the dialog modal and waits for its answer: true once the right

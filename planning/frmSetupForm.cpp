@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "Password.h"
+#include "Password_Entry.h"
 #include "Settings.h"
 #include "Shared_Routines.h"
 
@@ -76,16 +77,6 @@ QString Phone_Text(const QString& Typed)
 }
 
 const char* const Save_Failed = "Error Updating Settings. Reverting back to old settings.";
-
-QLineEdit* Password_Box(const QString& name)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
-    // An asterisk for each typed character, whatever the style's own mark.
-    box->setStyleSheet("lineedit-password-character: 42;");
-    return box;
-}
 
 QPushButton* Button(const QString& caption, const QString& name)
 {

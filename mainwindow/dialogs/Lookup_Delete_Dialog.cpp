@@ -1,5 +1,6 @@
 #include "Lookup_Delete_Dialog.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -31,16 +32,17 @@ Lookup_Delete_Dialog::Lookup_Delete_Dialog(QWidget* parent, const QString& capti
     layout->addWidget(List, 1);
     Delete_Title = new QPushButton(delete_caption);
     Delete_Title->setObjectName("Delete_Title");
-    OK = new QPushButton("OK");
+    auto* buttons = new QDialogButtonBox;
+    OK = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     OK->setObjectName("OK");
     OK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Delete_Title);
-    buttons->addStretch();
-    buttons->addWidget(OK);
-    layout->addLayout(buttons);
+    // The delete button stays by the list, apart from the dialog's own button.
+    auto* row = new QHBoxLayout;
+    row->addWidget(Delete_Title);
+    row->addWidget(buttons, 1);
+    layout->addLayout(row);
     connect(Delete_Title, &QPushButton::clicked, this, &Lookup_Delete_Dialog::Delete_Title_Click);
-    connect(OK, &QPushButton::clicked, this, &Lookup_Delete_Dialog::OK_Click);
+    connect(buttons, &QDialogButtonBox::accepted, this, &Lookup_Delete_Dialog::OK_Click);
     Load();
 }
 

@@ -1,6 +1,7 @@
 #include "frmAbout_Furrowline.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -29,14 +30,12 @@ frmAbout_Furrowline::frmAbout_Furrowline(QWidget* parent)
     text->setTextFormat(Qt::RichText);
     top->addWidget(text, 1);
     layout->addLayout(top);
-    ok_button = new QPushButton("OK");
+    auto* buttons = new QDialogButtonBox;
+    ok_button = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     ok_button->setObjectName("ok_button");
     ok_button->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_button);
-    layout->addLayout(buttons);
-    connect(ok_button, &QPushButton::clicked, this, &QDialog::close);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::close);
 }
 
 frmAbout_Furrowline* frmAbout_Furrowline::Show_Instance(QWidget* parent)

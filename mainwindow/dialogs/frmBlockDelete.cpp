@@ -1,15 +1,11 @@
 #include "frmBlockDelete.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Dialog_Wait.h"
-#include "Dialogs.h"
 #include "GlobalVariables.h"
-#include "Password.h"
+#include "Password_Entry.h"
 #include "Settings.h"
 
 namespace G = GlobalVariables;
@@ -21,33 +17,21 @@ frmBlockDelete::frmBlockDelete(QWidget* parent)
     setWindowTitle("Block Delete Authentication");
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    txtPassword = new QLineEdit;
-    txtPassword->setObjectName("txtPassword");
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet("lineedit-password-character: 42;");
     Label1 = new QLabel("Block Delete");
     Label1->setObjectName("Label1");
     QFont heading = Label1->font();
     heading.setBold(true);
     Label1->setFont(heading);
-    Label2 = new QLabel("Enter your password for verification");
+    password_ = new Password_Entry("Enter your password for verification");
+    Label2 = password_->Caption();
     Label2->setObjectName("Label2");
-    Label2->setBuddy(txtPassword);
+    txtPassword = password_->Box();
+    OK = password_->OK_Button();
+    Cancel = password_->Cancel_Button();
     layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(txtPassword);
-    OK = new QPushButton("OK");
-    OK->setObjectName("OK");
-    OK->setDefault(true);
-    Cancel = new QPushButton("Cancel");
-    Cancel->setObjectName("Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
-    layout->addLayout(buttons);
-    connect(OK, &QPushButton::clicked, this, &frmBlockDelete::OK_Click);
-    connect(Cancel, &QPushButton::clicked, this, &frmBlockDelete::Cancel_Click);
+    layout->addWidget(password_);
+    connect(password_, &Password_Entry::OK_Clicked, this, &frmBlockDelete::OK_Click);
+    connect(password_, &Password_Entry::Cancel_Clicked, this, &frmBlockDelete::Cancel_Click);
     resize(380, sizeHint().height());
 }
 
@@ -62,11 +46,8 @@ frmBlockDelete::~frmBlockDelete()
 
 void frmBlockDelete::OK_Click()
 {
-    if (!Password_Matches(txtPassword->text(), Current_Settings().Furrowline_Password)) {
+    if (!password_->Check(Current_Settings().Furrowline_Password)) {
         G::Password_Dialog_Answered = false;
-        Message_Box("The entered password is invalid.");
-        txtPassword->setFocus();
-        txtPassword->selectAll();
         return;
     }
     G::Password_Dialog_Answered = true;

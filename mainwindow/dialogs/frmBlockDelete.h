@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class Password_Entry;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,9 @@ public:
 
 protected:
     void done(int result) override;
+
+private:
+    Password_Entry* password_ = nullptr;
 };
 
 // Shows the dialog and waits for its answer: true once the right password

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,18 +76,17 @@ frmSelectTimedEvents::frmSelectTimedEvents(QWidget* parent, Group_Chosen chosen)
     Combo_Event_Type->setEditable(true);
     auto* type = new QLabel("&Event:");
     type->setBuddy(Combo_Event_Type);
-    Select_Events = new QPushButton("Select");
+    auto* buttons = new QDialogButtonBox;
+    Select_Events = buttons->addButton("Select", QDialogButtonBox::AcceptRole);
     Select_Events->setObjectName("Select_Events");
     Select_Events->setDefault(true);
-    Cancel = new QPushButton("Cancel");
+    Cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
     Cancel->setObjectName("Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(type);
-    buttons->addWidget(Combo_Event_Type, 1);
-    buttons->addStretch();
-    buttons->addWidget(Select_Events);
-    buttons->addWidget(Cancel);
-    layout->addLayout(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(type);
+    row->addWidget(Combo_Event_Type, 1);
+    row->addWidget(buttons);
+    layout->addLayout(row);
 
     const QDate today = Now().date();
     FromMonth->setSelectedDate(today);
@@ -104,8 +104,8 @@ frmSelectTimedEvents::frmSelectTimedEvents(QWidget* parent, Group_Chosen chosen)
             [this](QDate date) { txtFromDate->setText(date.toString(Date_Format)); });
     connect(ToMonth, &QCalendarWidget::activated, this,
             [this](QDate date) { txtToDate->setText(date.toString(Date_Format)); });
-    connect(Select_Events, &QPushButton::clicked, this, &frmSelectTimedEvents::Select_Events_Click);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(buttons, &QDialogButtonBox::accepted, this, &frmSelectTimedEvents::Select_Events_Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     Select_Events->installEventFilter(this);
     txtFromDate->setFocus();
 }

@@ -16,6 +16,7 @@
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Import_Source.h"
+#include "Password_Entry.h"
 #include "Planning_Common.h"
 #include "Planning_Tree.h"
 #include "Shared_Routines.h"
@@ -181,9 +182,7 @@ void File_Import_Source_Editor::Build_Editor()
     lstFrom_System = New_List("lstFrom_System", {"MS-Windows", "Linux", "Unix", "Other"});
     txtFileImport_Domain_Name = New_Line("txtFileImport_Domain_Name");
     txtFileImport_Username = New_Line("txtFileImport_Username");
-    txtFileImport_Password = New_Line("txtFileImport_Password");
-    txtFileImport_Password->setEchoMode(QLineEdit::Password);
-    txtFileImport_Password->setStyleSheet("lineedit-password-character: 42;");
+    txtFileImport_Password = Password_Box("txtFileImport_Password");
     source_grid->addWidget(chkAutoImport, 0, 0, 1, 2);
     source_grid->addWidget(chkDel_When_Imported, 1, 0, 1, 2);
     const QList<QPair<QString, QWidget*>> captioned = {
