@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <gmime/gmime.h>
 #include <mutex>
 
@@ -561,9 +560,10 @@ QString Write_Part(const Walk_State::Part& part, const QByteArray& data, const Q
 {
     GError* error = nullptr;
     // The folder is private; the file gets the user's usual mode, which the
-    // stored copy and any copy the user saves keep.
-    GMimeStream* out = g_mime_stream_fs_open(QFile::encodeName(target).constData(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0666, &error);
+    // stored copy and any copy the user saves keep. A stream over a FILE:
+    // its flush does not sync the disk, as a file descriptor's does, once
+    // for every attachment (a temporary copy needs no sync).
+    GMimeStream* out = g_mime_stream_file_open(QFile::encodeName(target).constData(), "wb", &error);
     if (!out) {
         const QString why = error ? From_Utf8(error->message) : QString();
         if (error)
