@@ -1,6 +1,7 @@
 #include "Bench_Works.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
@@ -148,6 +149,23 @@ private:
     qint64 contacts_;
 };
 
+// A mail store holding one message whose one attachment has a name of that many characters.
+bool Store_With_Attachment_Name(const QString& store, qsizetype length)
+{
+    QDir().mkpath(store + "/cur");
+    QDir().mkpath(store + "/tmp");
+    QDir().mkpath(store + "/new");
+    QFile message(store + "/new/" + QString::number(length) + ".bench:2,");
+    if (!message.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray name = QByteArray(length, 'x') + ".pdf";
+    return message.write("From: sender@example.com\nSubject: A named file\nMIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nSee the file.\n"
+                         "--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\""
+                         + name + "\"\n\nbytes\n--b--\n")
+        > 0;
+}
+
 } // namespace
 
 Work_Result Work_Workflow(Bench_Session& session)
@@ -200,6 +218,31 @@ Work_Result Work_Tab_Click(Bench_Session& session)
     clicks.extra["start_up_fetch_stall_ms"] = fetch.stall_ms;
     clicks.extra["filed_again"] = session.Count("Eventhistory") + session.Count("NewEmails") - filed;
     return clicks;
+}
+
+Work_Result Work_Long_Name(Bench_Session& session)
+{
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    const qint64 attachments = session.Count("Attachments");
+    const auto intake = [&](const QString& store, qsizetype length) {
+        if (!Store_With_Attachment_Name(store, length)) {
+            Work_Result failed;
+            failed.error = "cannot write the mail store " + store;
+            return failed;
+        }
+        qputenv("MAILDIR", QFile::encodeName(store));
+        return Timed([&] { Start_Mail_Intake(*window); }, [] { return Mail_Intake_Done(); });
+    };
+    const Work_Result short_name = intake(session.Options().folder + "/store-short-name", 20);
+    if (!short_name.error.isEmpty())
+        return short_name;
+    result = intake(session.Options().folder + "/store-long-name", 1000 * 1000);
+    result.extra["short_seconds"] = short_name.seconds;
+    result.extra["attachments"] = session.Count("Attachments") - attachments;
+    return result;
 }
 
 Work_Result Work_Lead_File(Bench_Session& session)
@@ -258,6 +301,8 @@ Work_Result Run_Work(Bench_Session& session)
         return Work_Intake(session);
     if (work == "tabclick")
         return Work_Tab_Click(session);
+    if (work == "longname")
+        return Work_Long_Name(session);
     if (work == "leadfile")
         return Work_Lead_File(session);
     if (work == "startup")

@@ -25,6 +25,10 @@ Work_Result Work_Intake(Bench_Session& session);
 // The start-up fetch over a store whose messages are all filed, then tab
 // clicks; the figure is the slowest click.
 Work_Result Work_Tab_Click(Bench_Session& session);
+// Get eMail over a message whose attachment has a name of a million
+// characters, after one over a message whose attachment has a short name
+// (its time in the extra).
+Work_Result Work_Long_Name(Bench_Session& session);
 // Automatic File Import of the lead file into the contacts.
 Work_Result Work_Lead_File(Bench_Session& session);
 // The start-up until the contact list is drawn with every contact.

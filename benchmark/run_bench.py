@@ -5,7 +5,7 @@ process of its own, and prints the table. ./bench builds and calls this.
 
     run_bench.py --build DIR [--runs N] [--only WORK,...] [--reuse-data] [--keep]
 
-Works: workflow, intake, tabclick, leadfile, startup.
+Works: workflow, intake, tabclick, longname, leadfile, startup.
 """
 
 import argparse
@@ -26,6 +26,7 @@ WORKS = [
      ["All Prospects Have Been Processed"]),
     ("intake", "mail intake, 10,000 messages", "c", []),
     ("tabclick", "tab click (unread check), 10,000 filed", None, []),
+    ("longname", "mail intake, an attachment named by 1,000,000 characters", None, []),
     ("leadfile", "lead file, 100,000 lines into 100,000 contacts", "python",
      ["All import sources have been integrated."]),
     ("startup", "start-up, contact list of 100,000 drawn", "python", []),
@@ -268,6 +269,10 @@ class Bench:
         check("mail intake: memory after it within 30 MiB of before", worst("intake", "kept_kib"), 30 * 1024, "MiB",
               1 / 1024)
         check("tab click at most 10 ms", worst("tabclick", "seconds"), 0.010, "ms", 1000)
+        long_name, short_name = median("longname"), median("longname", key="short_seconds")
+        if long_name is not None:
+            check("an attachment named by 1,000,000 characters: at most 2 s more than a short name",
+                  long_name - short_name, 2.0, "s")
         check("start-up fetch over 10,000 filed messages at most 0.2 s",
               median("tabclick", key="start_up_fetch_seconds"), 0.2, "s")
         check("lead file at most 8 s (goal: under the baseline)", median("leadfile"), 8.0, "s")
@@ -286,6 +291,7 @@ class Bench:
         for work, key, text, scale, unit in [
                 ("intake", "kept_kib", "mail intake: resident memory kept after it", 1 / 1024, "MiB"),
                 ("tabclick", "start_up_fetch_seconds", "start-up fetch over the 10,000 filed messages", 1, "s"),
+                ("longname", "short_seconds", "mail intake, an attachment with a short name", 1, "s"),
                 ("startup", "window_shown_seconds", "start-up: main window shown after", 1, "s"),
                 ("startup", "first_paint_seconds", "start-up: main window first drawn after", 1, "s"),
                 ("startup", "start_up_returned_seconds", "start-up: Start_Up() returned after (its pauses included)", 1, "s"),
