@@ -78,7 +78,9 @@ struct Folders {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Folders* folders = new Folders;
+    // Removed when the run ends (not after a finding: what it wrote stays to be looked at).
+    static Folders made;
+    Folders* folders = &made;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
         QFile file(folders->message);
