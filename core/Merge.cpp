@@ -39,10 +39,6 @@ QVariant Merge_Value(const QVariant& value)
     }
 }
 
-QString Merge(QString text, const char* token, const QVariant& value)
-{
-    return Replace_All(text, QString::fromLatin1(token), Merge_Value(value));
-}
 
 QChar Date_Separator()
 {
@@ -98,6 +94,100 @@ QString General_Date_Text(const QDateTime& Value)
     return text;
 }
 
+QString Merge_Tokens(const QString& Text, const Merge_Fields& Fields)
+{
+    QString merged;
+    merged.reserve(Text.size());
+    qsizetype from = 0;
+    for (;;) {
+        // Every token starts with "[".
+        const qsizetype at = Text.indexOf(u'[', from);
+        if (at < 0)
+            break;
+        merged += QStringView(Text).mid(from, at - from);
+        from = at + 1;
+        for (const auto& [token, value] : Fields) {
+            if (!QStringView(Text).mid(at).startsWith(token, Qt::CaseSensitive))
+                continue;
+            const QVariant shown = Merge_Value(value);
+            // A null value leaves the token as it is written.
+            merged += Is_Null(shown) ? token : shown.toString();
+            from = at + token.size();
+            break;
+        }
+        if (from == at + 1)
+            merged += u'[';
+    }
+    merged += QStringView(Text).mid(from);
+    return merged;
+}
+
+Merge_Fields Contact_Merge_Fields(const QVariant& FirstName, const QVariant& LastName, const QVariant& Address,
+                                  const QVariant& City, const QVariant& State, const QVariant& Zipcode,
+                                  const QVariant& Company, const QVariant& Product, const QVariant& Referrer,
+                                  const QVariant& Homephone, const QVariant& Workphone, const QVariant& Cellphone,
+                                  const QVariant& Received_Date, const QVariant& Email, const QVariant& Notes)
+{
+    return {{"[Firstname]", FirstName},
+            {"[Lastname]", LastName},
+            {"[Address]", Address},
+            {"[City]", City},
+            {"[State]", State},
+            {"[Zip]", Zipcode},
+            {"[Company]", Company},
+            {"[Product]", Product},
+            {"[Referrer]", Referrer},
+            {"[Homephone]", Homephone},
+            {"[Workphone]", Workphone},
+            {"[Cellphone]", Cellphone},
+            {"[Received_Date]", Received_Date},
+            {"[Email]", Email},
+            {"[Notes]", Notes},
+            {"[Today-Short]", Today_Short()},
+            {"[Today-Long]", Today_Long()}};
+}
+
+Merge_Fields Contact_Record_Merge_Fields(const QSqlRecord& Contact)
+{
+    const auto v = [&Contact](const char* field) { return Contact.value(field); };
+    QVariant received = v("Contact_Received_Date");
+    if (const QDateTime date = Db_To_Date(received); date.isValid())
+        received = date;
+    return Contact_Merge_Fields(v("FirstName"), v("LastName"), v("Address"), v("City"), v("State"), v("Zipcode"),
+                                v("Company"), v("Product"), v("Import_Source"), v("Homephone"), v("Workphone"),
+                                v("Cellphone"), received, v("Email"), v("Notes"));
+}
+
+Merge_Fields Vehicle_Merge_Fields(const QVariant& Product, const QVariant& Year, const QVariant& Make,
+                                  const QVariant& Model, const QVariant& Number_Of_Cylinders, const QVariant& Price,
+                                  const QVariant& Transmission, const QVariant& Size_Of_Engine, const QVariant& VIN,
+                                  const QVariant& Number_Of_Doors, const QVariant& Color_Exterior,
+                                  const QVariant& Color_Interior, const QVariant& Options)
+{
+    return {{"[Product]", Product},
+            {"[Year]", Year},
+            {"[Make]", Make},
+            {"[Model]", Model},
+            {"[Number_Of_Cylinders]", Number_Of_Cylinders},
+            {"[Size_Of_Engine]", Size_Of_Engine},
+            {"[Price]", Price},
+            {"[Transmission]", Transmission},
+            {"[VIN]", VIN},
+            {"[Number_Of_Doors]", Number_Of_Doors},
+            {"[Color_Exterior]", Color_Exterior},
+            {"[Color_Interior]", Color_Interior},
+            {"[Options]", Options}};
+}
+
+Merge_Fields Catalog_Merge_Fields(const QVariant& Catalog_Product, const QVariant& Part_Number,
+                                  const QVariant& Description, const QVariant& Price)
+{
+    return {{"[Catalog_Product]", Catalog_Product},
+            {"[Part_Number]", Part_Number},
+            {"[Description]", Description},
+            {"[Price]", Price_Text(Price)}};
+}
+
 QString Merge_Contact_Fields(const QString& Text, const QVariant& FirstName, const QVariant& LastName,
                              const QVariant& Address, const QVariant& City, const QVariant& State,
                              const QVariant& Zipcode, const QVariant& Company, const QVariant& Product,
@@ -106,36 +196,14 @@ QString Merge_Contact_Fields(const QString& Text, const QVariant& FirstName, con
                              const QVariant& Received_Date, const QVariant& Email,
                              const QVariant& Notes)
 {
-    QString text = Text;
-    text = Merge(text, "[Firstname]", FirstName);
-    text = Merge(text, "[Lastname]", LastName);
-    text = Merge(text, "[Address]", Address);
-    text = Merge(text, "[City]", City);
-    text = Merge(text, "[State]", State);
-    text = Merge(text, "[Zip]", Zipcode);
-    text = Merge(text, "[Company]", Company);
-    text = Merge(text, "[Product]", Product);
-    text = Merge(text, "[Referrer]", Referrer);
-    text = Merge(text, "[Homephone]", Homephone);
-    text = Merge(text, "[Workphone]", Workphone);
-    text = Merge(text, "[Cellphone]", Cellphone);
-    text = Merge(text, "[Received_Date]", Received_Date);
-    text = Merge(text, "[Email]", Email);
-    text = Merge(text, "[Notes]", Notes);
-    text = Merge(text, "[Today-Short]", Today_Short());
-    text = Merge(text, "[Today-Long]", Today_Long());
-    return text;
+    return Merge_Tokens(Text, Contact_Merge_Fields(FirstName, LastName, Address, City, State, Zipcode, Company,
+                                                   Product, Referrer, Homephone, Workphone, Cellphone,
+                                                   Received_Date, Email, Notes));
 }
 
 QString Merge_Contact_Record(const QString& Text, const QSqlRecord& Contact)
 {
-    const auto v = [&Contact](const char* field) { return Contact.value(field); };
-    QVariant received = v("Contact_Received_Date");
-    if (const QDateTime date = Db_To_Date(received); date.isValid())
-        received = date;
-    return Merge_Contact_Fields(Text, v("FirstName"), v("LastName"), v("Address"), v("City"), v("State"),
-                                v("Zipcode"), v("Company"), v("Product"), v("Import_Source"), v("Homephone"),
-                                v("Workphone"), v("Cellphone"), received, v("Email"), v("Notes"));
+    return Merge_Tokens(Text, Contact_Record_Merge_Fields(Contact));
 }
 
 QString Merge_Vehicle_Fields(const QString& Text, const QVariant& Product, const QVariant& Year,
@@ -146,31 +214,14 @@ QString Merge_Vehicle_Fields(const QString& Text, const QVariant& Product, const
                              const QVariant& Color_Exterior, const QVariant& Color_Interior,
                              const QVariant& Options)
 {
-    QString text = Text;
-    text = Merge(text, "[Product]", Product);
-    text = Merge(text, "[Year]", Year);
-    text = Merge(text, "[Make]", Make);
-    text = Merge(text, "[Model]", Model);
-    text = Merge(text, "[Number_Of_Cylinders]", Number_Of_Cylinders);
-    text = Merge(text, "[Size_Of_Engine]", Size_Of_Engine);
-    text = Merge(text, "[Price]", Price);
-    text = Merge(text, "[Transmission]", Transmission);
-    text = Merge(text, "[VIN]", VIN);
-    text = Merge(text, "[Number_Of_Doors]", Number_Of_Doors);
-    text = Merge(text, "[Color_Exterior]", Color_Exterior);
-    text = Merge(text, "[Color_Interior]", Color_Interior);
-    text = Merge(text, "[Options]", Options);
-    return text;
+    return Merge_Tokens(Text, Vehicle_Merge_Fields(Product, Year, Make, Model, Number_Of_Cylinders, Price,
+                                                   Transmission, Size_Of_Engine, VIN, Number_Of_Doors,
+                                                   Color_Exterior, Color_Interior, Options));
 }
 
 QString Merge_Catalog_Fields(const QString& Text, const QVariant& Catalog_Product,
                              const QVariant& Part_Number, const QVariant& Description,
                              const QVariant& Price)
 {
-    QString text = Text;
-    text = Merge(text, "[Catalog_Product]", Catalog_Product);
-    text = Merge(text, "[Part_Number]", Part_Number);
-    text = Merge(text, "[Description]", Description);
-    text = Merge(text, "[Price]", Price_Text(Price));
-    return text;
+    return Merge_Tokens(Text, Catalog_Merge_Fields(Catalog_Product, Part_Number, Description, Price));
 }

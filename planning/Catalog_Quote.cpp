@@ -57,11 +57,12 @@ Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID)
     // the disclaimer; the catalog tokens are merged in the sections only.
     QString product_text;
     QString product_list;
-    const QString section_contact = Merge_Contact_Record(section_template, contact);
+    // One pass over the template: a contact's value that looks like a catalog token stays as it is.
+    const Merge_Fields contact_fields = Contact_Record_Merge_Fields(contact);
     for (const QSqlRecord& product : products) {
-        const QString section = Merge_Catalog_Fields(section_contact, product.value("Product"),
-                                                     product.value("Part_Number"), product.value("Description"),
-                                                     product.value("Price"));
+        const QString section = Merge_Tokens(
+            section_template, contact_fields + Catalog_Merge_Fields(product.value("Product"), product.value("Part_Number"),
+                                                                    product.value("Description"), product.value("Price")));
         product_text += "\r\n" + delimiter + "\r\n" + section;
         product_list += ", " + Db_Text(product, "Product");
     }

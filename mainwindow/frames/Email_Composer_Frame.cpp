@@ -250,10 +250,8 @@ void Email_Composer_Frame::lstSendEmailTemplate_Click()
         const QString first = Get_First_Word(recipient);
         const QString last = Get_After_First_Word(recipient);
 
-        txtFrameEmailOutSubject->setText(
-            Merge_Template_Vehicle(Merge_Template_Contact(chosen.Subject, contact, first, last), contact));
-        const QString generated =
-            Merge_Template_Contact(Merge_Template_Vehicle(chosen.Message, contact), contact, first, last);
+        txtFrameEmailOutSubject->setText(Merge_Template(chosen.Subject, contact, first, last));
+        const QString generated = Merge_Template(chosen.Message, contact, first, last);
         const QString current = txtFrameEmailOutMessage->toPlainText();
         if (current.isEmpty()) {
             txtFrameEmailOutMessage->setPlainText(generated);

@@ -49,23 +49,22 @@ QSqlRecord Read_Contact(qint64 ID)
     return Open_Database().Select_First("SELECT * FROM Contacts WHERE ID = ?", {ID});
 }
 
-QString Merge_Template_Contact(const QString& Text, const QSqlRecord& Contact, const QVariant& First_Name,
-                               const QVariant& Last_Name)
+QString Merge_Template(const QString& Text, const QSqlRecord& Contact, const QVariant& First_Name,
+                       const QVariant& Last_Name)
 {
     const auto v = [&Contact](const char* field) { return Contact.value(field); };
     // Stored as text; the merge writes a date in the system's general date form.
     QVariant received = v("Contact_Received_Date");
     if (const QDateTime date = Db_To_Date(received); date.isValid())
         received = date;
-    return Merge_Contact_Fields(Text, First_Name, Last_Name, v("Address"), v("City"), v("State"), v("Zipcode"),
-                                v("Company"), v("Product"), v("Import_Source"), v("Homephone"), v("Workphone"),
-                                v("Cellphone"), received, v("Email"), v("Notes"));
-}
-
-QString Merge_Template_Vehicle(const QString& Text, const QSqlRecord& Contact)
-{
-    const auto v = [&Contact](const char* field) { return Contact.value(field); };
-    return Merge_Vehicle_Fields(Text, v("Product"), v("Year"), v("Make"), v("Model"), v("Number_Of_Cylinders"),
-                                QString(""), v("Transmission"), v("Size_Of_Engine"), QString(""),
-                                v("Number_Of_Doors"), v("Exterior_Color"), v("Interior_Color"), v("Options"));
+    // One pass with both kinds of tokens: a contact's value that looks like a
+    // vehicle token stays as it is.
+    return Merge_Tokens(
+        Text, Contact_Merge_Fields(First_Name, Last_Name, v("Address"), v("City"), v("State"), v("Zipcode"),
+                                   v("Company"), v("Product"), v("Import_Source"), v("Homephone"), v("Workphone"),
+                                   v("Cellphone"), received, v("Email"), v("Notes"))
+                  + Vehicle_Merge_Fields(v("Product"), v("Year"), v("Make"), v("Model"), v("Number_Of_Cylinders"),
+                                         QString(""), v("Transmission"), v("Size_Of_Engine"), QString(""),
+                                         v("Number_Of_Doors"), v("Exterior_Color"), v("Interior_Color"),
+                                         v("Options")));
 }

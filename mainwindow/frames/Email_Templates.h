@@ -29,9 +29,9 @@ bool Read_Chosen_Template(QComboBox* Picker, Email_Template* Chosen);
 // The contact's row; empty when there is no such contact.
 QSqlRecord Read_Contact(qint64 ID);
 
-// The contact tokens, with the first and last name given (the schedule frame
-// passes the stored names, the composer the words of its recipient box).
-QString Merge_Template_Contact(const QString& Text, const QSqlRecord& Contact, const QVariant& First_Name,
-                               const QVariant& Last_Name);
-// The vehicle tokens; "[Price]" and "[VIN]" always go (these pickers know no price or VIN).
-QString Merge_Template_Vehicle(const QString& Text, const QSqlRecord& Contact);
+// The contact and vehicle tokens, with the first and last name given (the
+// schedule frame passes the stored names, the composer the words of its
+// recipient box); "[Price]" and "[VIN]" always go (these pickers know no
+// price or VIN).
+QString Merge_Template(const QString& Text, const QSqlRecord& Contact, const QVariant& First_Name,
+                       const QVariant& Last_Name);

@@ -328,10 +328,8 @@ void Schedule_Frame::lstScheduleTemplates_Click()
         }
         const QVariant first = contact.value("FirstName");
         const QVariant last = contact.value("LastName");
-        txtFrameSchedule_Subject->setText(
-            Merge_Template_Vehicle(Merge_Template_Contact(chosen.Subject, contact, first, last), contact));
-        txtFrameSchedule_Message->setPlainText(
-            Merge_Template_Vehicle(Merge_Template_Contact(chosen.Message, contact, first, last), contact));
+        txtFrameSchedule_Subject->setText(Merge_Template(chosen.Subject, contact, first, last));
+        txtFrameSchedule_Message->setPlainText(Merge_Template(chosen.Message, contact, first, last));
     } catch (const Program_Error& e) {
         Message_Box("Error on Template: " + e.Description());
     }

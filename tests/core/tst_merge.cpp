@@ -34,10 +34,25 @@ private Q_SLOTS:
                                               << "At [Address].";
         QTest::newRow("empty removes the token") << "At [Address]." << Fields{{"Address", QString("")}}
                                                  << "At .";
-        QTest::newRow("earlier value holding a later token is filled")
-            << "[Firstname]" << Fields{{"FirstName", "[City]"}, {"City", "Leeds"}} << "Leeds";
-        QTest::newRow("later value holding an earlier token stays")
+        // Values are never searched for tokens: names come from lead e-mails and lead files.
+        QTest::newRow("a lead named after a later token")
+            << "Dear [Firstname] [Lastname]"
+            << Fields{{"FirstName", "[Notes]"}, {"LastName", "Smith"}, {"Notes", "Private: will pay full price"}}
+            << "Dear [Notes] Smith";
+        QTest::newRow("value holding a later token stays, the token after it is filled")
+            << "[Firstname] of [City]" << Fields{{"FirstName", "[City]"}, {"City", "Leeds"}} << "[City] of Leeds";
+        QTest::newRow("value holding an earlier token stays")
             << "[City]" << Fields{{"FirstName", "Ann"}, {"City", "[Firstname]"}} << "[Firstname]";
+        QTest::newRow("value holding its own token stays")
+            << "[Firstname] [Firstname]" << Fields{{"FirstName", "[Firstname]"}} << "[Firstname] [Firstname]";
+        QTest::newRow("value holding a date token stays")
+            << "[Lastname], [Today-Short]" << Fields{{"LastName", "[Today-Long]"}} << "[Today-Long], 12/9/26";
+        QTest::newRow("value holding half a token")
+            << "[Firstname]City] [Zip]" << Fields{{"FirstName", "["}, {"City", "Leeds"}, {"Zipcode", "LS1"}}
+            << "[City] LS1";
+        QTest::newRow("a bracket alone, then a token") << "a [ b [[Firstname]]" << ann << "a [ b [Ann]";
+        QTest::newRow("null token stays, the next is filled")
+            << "[Address][City]" << Fields{{"Address", QVariant()}, {"City", "Leeds"}} << "[Address]Leeds";
         QTest::newRow("referrer is the source passed")
             << "via [Referrer]" << Fields{{"Referrer", "AutoWeb"}} << "via AutoWeb";
         QTest::newRow("no tokens") << "Plain text, [Unknown] too." << ann << "Plain text, [Unknown] too.";
@@ -88,18 +103,33 @@ private Q_SLOTS:
         QCOMPARE(Merge_Catalog_Fields(text, "Van", "P-7", "Big", price), expected);
     }
 
-    void vehicle_merge_replaces_in_its_own_order()
+    void vehicle_merge_leaves_the_values_alone()
     {
-        // The model is replaced before the transmission, so a model naming
-        // "[Transmission]" is filled, while the transmission naming "[Model]" is not.
+        // A model naming "[Transmission]" and a transmission naming "[Model]" both stay as they are.
         const QString text = "[Product] [Year] [Make] [Model] [Number_Of_Cylinders] [Size_Of_Engine] "
                              "[Price] [Transmission] [VIN] [Number_Of_Doors] [Color_Exterior] "
                              "[Color_Interior] [Options] [Catalog_Product]";
         const QString merged = Merge_Vehicle_Fields(text, "Car", 2024, "Ford", "[Transmission]", 6,
                                                     19999.5, "[Model]", "3.5L", "VIN1", 4, "Red",
                                                     "Black", QVariant());
-        QCOMPARE(merged, QString("Car 2024 Ford [Model] 6 3.5L 19999.5 [Model] VIN1 4 Red Black "
+        QCOMPARE(merged, QString("Car 2024 Ford [Transmission] 6 3.5L 19999.5 [Model] VIN1 4 Red Black "
                                  "[Options] [Catalog_Product]"));
+    }
+
+    // A text merged with two kinds of values at once: the first list's value
+    // wins a shared token, and neither list's values are searched.
+    void merging_two_kinds_in_one_pass()
+    {
+        Test_Clock clock(QDateTime(QDate(2026, 12, 9), QTime(15, 30)));
+        const Merge_Fields contact =
+            Contact_Merge_Fields("[Price]", "[Model]", {}, {}, {}, {}, {}, "Car", {}, {}, {}, {}, {}, {}, {});
+        const Merge_Fields vehicle =
+            Vehicle_Merge_Fields("Truck", {}, {}, "F-150", {}, 15000, {}, {}, {}, {}, {}, {}, {});
+        QCOMPARE(Merge_Tokens("[Firstname] [Lastname]: [Product] [Model] [Price]", contact + vehicle),
+                 QString("[Price] [Model]: Car F-150 15000"));
+        QCOMPARE(Merge_Tokens("[Firstname] [Description] [Price]",
+                              contact + Catalog_Merge_Fields("Van", "P-7", "[Firstname]", 5)),
+                 QString("[Price] [Firstname] $5.00"));
     }
 
     void product_and_price_go_to_the_first_merge()

@@ -158,6 +158,22 @@ private Q_SLOTS:
         QCOMPARE(f.composer.quotes[0].Subject, QString("Quote for [Firstname] at [Price]"));
     }
 
+    // A lead's name comes from outside: a token in it is the name, not a token.
+    void a_contact_value_that_looks_like_a_catalog_token_stays_as_it_is()
+    {
+        Quote_Fixture f;
+        f.db.Execute("UPDATE QuotesTemplates SET Quote_Template = '[Firstname]: [Catalog_Product] [Price]' "
+                     "WHERE Quote_Type = 'Product'");
+        const qint64 lead = f.db.Insert(
+            "INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('[Price]', '[Description]', 'x@example.com')");
+        f.Open(lead);
+        f.Tick("C");
+        f.Create_Quote();
+        QCOMPARE(f.composer.quotes.size(), 1);
+        QCOMPARE(f.composer.quotes[0].Message.split("\r\n").value(3), QString("[Price]: C $99.00"));
+        QCOMPARE(f.composer.quotes[0].Name, QString("[Price] [Description]"));
+    }
+
     void a_second_quote_command_changes_the_contact_and_keeps_the_ticks()
     {
         Quote_Fixture f;
