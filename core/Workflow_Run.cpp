@@ -133,6 +133,20 @@ QHash<QString, QList<Running_Contact>> Running_Contacts(Database& db, const QVar
     return running;
 }
 
+// Marks the contacts (a JSON array of IDs) finished. They were read a while
+// ago, and postings have waited since, handling the window's events: only a
+// contact still running in the product, still without a next step, is
+// finished.
+void Finish_Contacts(Database& db, const QString& Product, const QString& IDs)
+{
+    db.Execute("UPDATE Contacts SET Finished_Timeline_Execution = 1 WHERE ID IN (SELECT value FROM json_each(?)) "
+               "AND Stop_Timeline_Action = 0 AND Finished_Timeline_Execution = 0 AND Product = ? "
+               "AND NOT EXISTS (SELECT 1 FROM Events e WHERE e.Product = ? AND e.EventID = "
+               "coalesce((SELECT max(h.Timeline_Step_Number) FROM Eventhistory h WHERE h.ContactID = Contacts.ID "
+               "AND h.Event_Product = ? AND h.Timeline_Step_Number >= 0), 0) + 1)",
+               {IDs, Product, Product, Product});
+}
+
 // One product's running contacts: those without a next step are finished
 // together; those whose start is not yet due by the text of the stored form
 // cost nothing more; the rest go through the walk of one contact.
@@ -153,8 +167,7 @@ void Walk_Running_Contacts(const QString& Product, const QList<Running_Contact>&
             if (contacts.at(i).step.isNull())
                 to_finish.append(contacts.at(i).id);
         if (!to_finish.isEmpty())
-            db.Execute("UPDATE Contacts SET Finished_Timeline_Execution = 1 WHERE ID IN (SELECT value FROM json_each(?))",
-                       {QString::fromUtf8(QJsonDocument(to_finish).toJson(QJsonDocument::Compact))});
+            Finish_Contacts(db, Product, QString::fromUtf8(QJsonDocument(to_finish).toJson(QJsonDocument::Compact)));
 
         // Each posting waits a second: the due moments move on after one.
         QDateTime now = Now();
@@ -246,23 +259,23 @@ void Process_All_Products()
 {
     Show_Panels(QString(), QString(), QString());
     QStringList products;
-    QHash<QString, QList<Running_Contact>> running;
     {
         Database db = Open_Database();
         for (const QVariantList& row : db.Select_Values("SELECT Product FROM Products ORDER BY Product"))
             if (!row.at(0).isNull())
                 products << row.at(0).toString();
-        running = Running_Contacts(db, QVariant());
     }
     for (const QString& product : products) {
         Show_Panels(product, QString(), QString());
-        Walk_Running_Contacts(product, running.value(product));
+        Process_Product_Timeline(product);
     }
     Restore_Mouse_Pointer();
 }
 
 void Process_Product_Timeline(const QString& Product)
 {
+    // Read at the product's turn: the postings before it let the user stop,
+    // move or advance its contacts meanwhile.
     QList<Running_Contact> contacts;
     {
         Database db = Open_Database();
@@ -282,7 +295,7 @@ bool Process_Contact_Timeline(const QSqlRecord& contact, const QString& Product)
     const QSqlRecord step = db.Select_First(
         "SELECT * FROM Events WHERE Product = ? AND EventID = ? ORDER BY ID", {Product, next});
     if (step.isEmpty()) {
-        db.Execute("UPDATE Contacts SET Finished_Timeline_Execution = 1 WHERE ID = ?", {id});
+        Finish_Contacts(db, Product, "[" + QString::number(id) + "]");
         return false;
     }
     const QDateTime start = Db_To_Date(contact.value("Workflow_Start_Date"));

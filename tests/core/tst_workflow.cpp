@@ -69,6 +69,23 @@ struct Workflow_Fixture {
     }
 };
 
+// The test clock, which runs a change of the user's at the first pause: the
+// wait of the first posting.
+struct Pausing_Clock : Test_Clock {
+    std::function<void()> meanwhile;
+    Pausing_Clock(const QDateTime& start, std::function<void()> change)
+        : Test_Clock(start)
+        , meanwhile(std::move(change))
+    {
+    }
+    void Pause(double seconds) override
+    {
+        if (const std::function<void()> change = std::exchange(meanwhile, {}))
+            change();
+        Test_Clock::Pause(seconds);
+    }
+};
+
 // A second product with steps timed by days, by hours and by both, and one
 // without steps.
 void Add_Van_And_Boat(Database db)
@@ -320,6 +337,72 @@ private Q_SLOTS:
         Process_All_Products();
         QVERIFY(f.Finished(c));
         QVERIFY(f.Outbox_Of(c).isEmpty());
+    }
+
+    // The user works on while each posting waits its second: a contact
+    // stopped, moved or given a step meanwhile is taken as it is then.
+    void a_contact_changed_during_a_posting_is_taken_as_it_is_then_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("posted");
+        QTest::newRow("stopped") << "UPDATE Contacts SET Stop_Timeline_Action = 1 WHERE ID = ?" << false << 0;
+        QTest::newRow("moved to a product already run")
+            << "UPDATE Contacts SET Product = 'Boat' WHERE ID = ?" << false << 0;
+        QTest::newRow("its product given a first step")
+            << "INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, AdditionalHoursToAdd, "
+               "Subject, Message) VALUES ('Van', 1, 'Email Out', 0, 0, 'Van for ?', 'M')"
+            << false << 1;
+        QTest::newRow("unchanged") << QString() << true << 0;
+    }
+    void a_contact_changed_during_a_posting_is_taken_as_it_is_then()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, finished);
+        QFETCH(int, posted);
+        Workflow_Fixture f;
+        Database db = f.folder.Db();
+        db.Execute("INSERT INTO Products (Product) VALUES ('Boat'), ('Van')");
+        // Car's turn comes before Van's: Ann's posting waits while Vic, of Van
+        // (no step yet), is changed.
+        const qint64 ann = f.Add_Contact("Ann", "ann@example.com", Today.addDays(-1));
+        const qint64 vic = db.Insert("INSERT INTO Contacts (FirstName, Email, Product, Workflow_Start_Date) "
+                                     "VALUES ('Vic', 'vic@example.com', 'Van', ?)",
+                                     {Today.addDays(-1)});
+        Pausing_Clock clock(Today, [&] {
+            if (!change.isEmpty())
+                db.Execute(change, change.contains("ID = ?") ? QVariantList{vic} : QVariantList{});
+        });
+        Process_All_Products();
+        QCOMPARE(f.Outbox_Of(ann).size(), 1);
+        QCOMPARE(f.Finished(vic), finished);
+        QCOMPARE(f.Outbox_Of(vic).size(), posted);
+    }
+
+    // Within one product too, past the first slice of its contacts.
+    void a_contact_stopped_during_a_posting_is_not_finished_by_its_product()
+    {
+        Workflow_Fixture f;
+        const qint64 ann = f.Add_Contact("Ann", "ann@example.com", Today.addDays(-1));
+        {
+            Database db = f.folder.Db();
+            Database_Transaction batch(db);
+            // Running, but not due for a week.
+            for (int i = 0; i < 2100; ++i)
+                f.Add_Contact("Later", "later@example.com", Today.addDays(7));
+            batch.Commit();
+        }
+        // At its last step: nothing follows, so the run would finish it.
+        const qint64 zed = f.Add_Contact("Zed", "zed@example.com", Today.addDays(-30));
+        f.Add_History(zed, 1);
+        f.Add_History(zed, 2);
+        Pausing_Clock clock(Today, [&] {
+            f.folder.Db().Execute("UPDATE Contacts SET Stop_Timeline_Action = 1 WHERE ID = ?", {zed});
+        });
+        Process_Product_Timeline("Car");
+        QCOMPARE(f.Outbox_Of(ann).size(), 1);
+        QVERIFY(!f.Finished(zed));
+        QCOMPARE(f.folder.Db().Scalar("SELECT count(*) FROM Contacts WHERE Finished_Timeline_Execution = 1").toInt(), 0);
     }
 
     void the_set_based_run_posts_each_case_as_the_walk_does_data()
