@@ -38,18 +38,6 @@ QString Backup_Target()
     return GlobalVariables::Program_Folder + "databackup.mdb";
 }
 
-// Copies the file byte for byte over an older copy.
-void Backup_Database()
-{
-    const QString target = Backup_Target();
-    std::error_code error;
-    std::filesystem::copy_file(Fs_Path(GlobalVariables::Database_Path), Fs_Path(target),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        Message_Box("The database could not be backed up to " + QDir::toNativeSeparators(target)
-                        + ": " + Error_Text(error),
-                    vbOKOnly | vbExclamation);
-}
 
 QString Compaction_File()
 {
@@ -75,6 +63,31 @@ bool Sync_Path(const QString& path, int flags)
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+// Copies the file byte for byte beside the older copy, writes it to the
+// disk and only then renames it over the older one: a backup ended part way
+// (killed, the disk full) leaves the older copy whole.
+void Backup_Database()
+{
+    const QString target = Backup_Target();
+    const QString partial = target + ".part";
+    std::error_code error;
+    std::filesystem::copy_file(Fs_Path(GlobalVariables::Database_Path), Fs_Path(partial),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (!error && !Sync_Path(partial, O_RDONLY))
+        error = std::make_error_code(std::errc::io_error);
+    if (!error)
+        std::filesystem::rename(Fs_Path(partial), Fs_Path(target), error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(Fs_Path(partial), ignored);
+        Message_Box("The database could not be backed up to " + QDir::toNativeSeparators(target)
+                        + ": " + Error_Text(error),
+                    vbOKOnly | vbExclamation);
+        return;
+    }
+    Sync_Path(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 
 // Stamps the backup time and moves the start counter on; true when this

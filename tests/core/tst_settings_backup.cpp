@@ -168,6 +168,7 @@ private Q_SLOTS:
         Backup_And_Compact_Database();
 
         QCOMPARE(File_Bytes(target), before);   // the database as it was before this start
+        QVERIFY(!QFile::exists(target + ".part"));
         QVERIFY(in_backup_dir || !QFile::exists(backups.path() + "/data2000.mdb"));
         QVERIFY(!in_backup_dir || !QFile::exists(folder.Path("databackup.mdb")));
         Database db = folder.Db();
@@ -275,6 +276,33 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT FirstName FROM Contacts").toString(), QString("Kept"));
         QCOMPARE(db.Scalar("SELECT Compression_Counter FROM Settings").toInt(), 0);
         QVERIFY(QFileInfo(folder.Path("databck.mdb")).isDir());
+    }
+
+    void a_backup_cut_short_leaves_the_older_backup_whole()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        folder.Db().Execute("INSERT INTO Contacts (FirstName) VALUES ('Old')");
+        Database::Close_All();
+        const QString backup = folder.Path("databackup.mdb");
+        QVERIFY(QFile::copy(folder.Database_File(), backup));
+        const QByteArray older = File_Bytes(backup);
+        // The database grows past what the disk still takes.
+        folder.Db().Execute("INSERT INTO Contacts (FirstName, Notes) VALUES ('New', ?)",
+                            {QString(1 << 20, u'n')});
+        Database::Close_All();
+        QVERIFY(QFileInfo(folder.Database_File()).size() > (1 << 20));
+        {
+            const File_Size_Limit full(512 << 10);
+            Backup_And_Compact_Database();
+        }
+        QVERIFY(!dialogs.messages.isEmpty());
+        QVERIFY2(dialogs.messages.first().text.startsWith("The database could not be backed up to "),
+                 qPrintable(dialogs.messages.first().text));
+        QCOMPARE(File_Bytes(backup), older);
+        QVERIFY(!QFile::exists(backup + ".part"));
+        QCOMPARE(Database(backup).Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        Database::Close_All();
     }
 
     void a_backup_that_cannot_be_written_is_reported_and_the_start_goes_on()

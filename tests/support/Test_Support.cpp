@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "Dialogs.h"
 #include "GlobalVariables.h"
@@ -167,4 +169,24 @@ QString Source_Dir()
 QString Fixture_Path(const QString& name)
 {
     return QString(BRACKENLEAD_FIXTURES) + "/" + name;
+}
+
+File_Size_Limit::File_Size_Limit(qint64 Bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    kept_soft_ = qint64(limit.rlim_cur);
+    kept_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(Bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("The file size limit could not be set.");
+}
+
+File_Size_Limit::~File_Size_Limit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(kept_soft_);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, kept_handler_);
 }

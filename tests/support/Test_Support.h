@@ -78,3 +78,18 @@ private:
 // The source folder of the project (for fixtures and helper scripts).
 QString Source_Dir();
 QString Fixture_Path(const QString& name);
+
+// While it lives, no file of the process may grow beyond Bytes: a write past
+// it fails (EFBIG) as on a full disk, without the signal that would end the
+// process. The limit before comes back at the end.
+class File_Size_Limit {
+public:
+    explicit File_Size_Limit(qint64 Bytes);
+    ~File_Size_Limit();
+    File_Size_Limit(const File_Size_Limit&) = delete;
+    File_Size_Limit& operator=(const File_Size_Limit&) = delete;
+
+private:
+    qint64 kept_soft_ = 0;
+    void (*kept_handler_)(int) = nullptr;
+};
