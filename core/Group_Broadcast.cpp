@@ -53,10 +53,18 @@ void Post_Broadcast(const QList<qint64>& Contact_IDs, const QString& Subject, co
         }
         Status.Set_Status_Panel(2, address);
         const Program_Settings& settings = Current_Settings();
-        const bool posted =
-            Send_To_Outbox(ID, address, name, Merge_Contact_Record(Subject, contact), Merge_Contact_Record(Message, contact),
+        const Outbox_Posting posting =
+            Post_To_Outbox(ID, address, name, Merge_Contact_Record(Subject, contact), Merge_Contact_Record(Message, contact),
                            settings.DefaultEmailAddress, settings.DefaultEmailName,
                            Null_To_Empty(contact.value("Product")), 0, "Email Out", Due, 0, Attachments);
-        ++(posted ? outcome.Posted : outcome.Failed);
+        if (posting.Posted)
+            ++outcome.Posted;
+        // What failed for one (a full disk) fails for the next: one word, not one per contact.
+        if (!posting.Failure.isEmpty()) {
+            if (!posting.Posted)
+                ++outcome.Failed;
+            outcome.Failure = "The e-mail to " + address + " could not be posted: " + posting.Failure;
+            break;
+        }
     }
 }

@@ -25,7 +25,8 @@ struct Broadcast_Outcome {
     int Posted = 0;     // outbox rows stored
     int No_Email = 0;   // skipped: no address
     int Missing = 0;    // skipped: no longer in the table
-    int Failed = 0;     // the posting failed and said so
+    int Failed = 0;     // postings that failed: the broadcast ends at the first
+    QString Failure;    // why it ended early, empty when it did not
     bool Stopped = false;
 };
 
@@ -35,8 +36,9 @@ QString Broadcast_Recipient_Name(const QVariant& FirstName, const QVariant& Last
 
 // Posts the broadcast to the contacts in the given order, counting in
 // Outcome as it goes. Each posting waits its second, handling window
-// messages. A database failure while reading a contact is thrown; what was
-// posted before stays posted and counted.
+// messages. A posting that fails ends the broadcast, its reason in Outcome;
+// a database failure while reading a contact is thrown. What was posted
+// before either stays posted and counted.
 void Post_Broadcast(const QList<qint64>& Contact_IDs, const QString& Subject, const QString& Message,
                     const QDateTime& Due, const QStringList& Attachments, Broadcast_Status& Status,
                     Broadcast_Outcome& Outcome);

@@ -1,5 +1,7 @@
 #include "Outbox_Posting.h"
 
+#include <QFileInfo>
+
 #include "Attachment_Store.h"
 #include "Clock.h"
 #include "Data_Access.h"
@@ -57,31 +59,54 @@ qint64 Last_Posted_Outbox_ID()
     return Last_Posted_ID();
 }
 
-bool Send_To_Outbox(qint64 Contact_ID, const QString& ToEmail, const QString& ToEmailName,
-                    const QString& Subject, const QString& Message, const QString& FromEmail,
-                    const QString& FromEmailName, const QString& Product_Name, int Step_Number,
-                    const QString& Event_Type, const QDateTime& Due_Date, int Lead_Time,
-                    const QStringList& Attachments)
+Outbox_Posting Post_To_Outbox(qint64 Contact_ID, const QString& ToEmail, const QString& ToEmailName,
+                              const QString& Subject, const QString& Message, const QString& FromEmail,
+                              const QString& FromEmailName, const QString& Product_Name, int Step_Number,
+                              const QString& Event_Type, const QDateTime& Due_Date, int Lead_Time,
+                              const QStringList& Attachments)
 {
-    bool stored = false;
+    Outbox_Posting posting;
+    // The copies wait beside the store until their rows are stored: a program
+    // ended in between leaves neither a row without its files nor a file
+    // without its row (the next start clears the waiting room).
+    QStringList copies;
     try {
+        for (const QString& path : Attachments) {
+            if (!QFileInfo(path).isFile())
+                throw File_Error("File not found: " + path);
+            const QString copy = Attachment_Free_Name(path);
+            Copy_To_Incoming(path, copy);
+            copies << copy;
+        }
         Database db = Open_Database();
         const QDateTime sent = To_The_Second(Now());
-        // The new row's ID comes from the insert itself: finding it again by
-        // contact, address and second could pick another row of that second.
-        const qint64 id = db.Insert(
-            "INSERT INTO Outbox (Out_Contact_ID, ToEmail, ToEmailName, Subject, Message, FromEmail, "
-            "FromEmailName, Product_Name, Out_Timeline_Event_Number, Out_Event_Type, "
-            "Date_To_Execute_Event, Date_Sent_To_Outbox, Lead_Time) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {Contact_ID, ToEmail, ToEmailName, Subject, Message, FromEmail, FromEmailName,
-             Product_Name, Step_Number, Event_Type, Due_Date, sent, Lead_Time});
-        stored = true;
+        qint64 id = 0;
+        {
+            Database_Transaction transaction(db);
+            // The new row's ID comes from the insert itself: finding it again by
+            // contact, address and second could pick another row of that second.
+            id = db.Insert(
+                "INSERT INTO Outbox (Out_Contact_ID, ToEmail, ToEmailName, Subject, Message, FromEmail, "
+                "FromEmailName, Product_Name, Out_Timeline_Event_Number, Out_Event_Type, "
+                "Date_To_Execute_Event, Date_Sent_To_Outbox, Lead_Time) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {Contact_ID, ToEmail, ToEmailName, Subject, Message, FromEmail, FromEmailName,
+                 Product_Name, Step_Number, Event_Type, Due_Date, sent, Lead_Time});
+            for (qsizetype i = 0; i < copies.size(); ++i)
+                db.Insert("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                          "VALUES (?, ?, ?)",
+                          {id, copies.at(i), QFileInfo(Attachments.at(i)).fileName()});
+            transaction.Commit();
+        }
+        posting.Posted = true;
         Last_Posted_ID() = id;
-
-        // A file that cannot be copied is reported by the store; the others still go in.
-        for (const QString& path : Attachments)
-            Copy_File_To_Outbox_Attachments(id, path);
+        for (const QString& copy : std::as_const(copies)) {
+            try {
+                Move_From_Incoming(copy);
+            } catch (const File_Error&) {
+                // Its row is stored: the copy moves in at the next start.
+            }
+        }
 
         if (Event_Type == "Email Out") {
             if (GlobalVariables::Outbox_List_Loaded)
@@ -100,9 +125,26 @@ bool Send_To_Outbox(qint64 Contact_ID, const QString& ToEmail, const QString& To
             }
         }
     } catch (const std::exception& e) {
-        Message_Box("Error on Send to Outbox. Email: " + ToEmail + " Error: " + Error_Description(e));
-        return stored;
+        if (!posting.Posted)
+            for (const QString& copy : std::as_const(copies))
+                Drop_Incoming(copy);
+        posting.Failure = Error_Description(e);
+        return posting;
     }
     Time_Pause(1);
-    return true;
+    return posting;
+}
+
+bool Send_To_Outbox(qint64 Contact_ID, const QString& ToEmail, const QString& ToEmailName,
+                    const QString& Subject, const QString& Message, const QString& FromEmail,
+                    const QString& FromEmailName, const QString& Product_Name, int Step_Number,
+                    const QString& Event_Type, const QDateTime& Due_Date, int Lead_Time,
+                    const QStringList& Attachments)
+{
+    const Outbox_Posting posting =
+        Post_To_Outbox(Contact_ID, ToEmail, ToEmailName, Subject, Message, FromEmail, FromEmailName, Product_Name,
+                       Step_Number, Event_Type, Due_Date, Lead_Time, Attachments);
+    if (!posting.Failure.isEmpty())
+        Message_Box("Error on Send to Outbox. Email: " + ToEmail + " Error: " + posting.Failure);
+    return posting.Posted;
 }

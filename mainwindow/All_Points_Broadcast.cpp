@@ -67,6 +67,7 @@ bool All_Points_Broadcast(Contacts_Page& Group, QWidget* Window, const QString& 
         });
         try {
             Post_Broadcast(IDs, Subject, Message, Due, Attachments, *status, outcome);
+            failure = outcome.Failure;
         } catch (const Program_Error& e) {
             failure = e.Description();
         }
@@ -86,5 +87,6 @@ bool All_Points_Broadcast(Contacts_Page& Group, QWidget* Window, const QString& 
                         "them to Gold!");
     }
     status->hide();
-    return true;
+    // Failed: the texts stay for another try.
+    return failure.isEmpty();
 }

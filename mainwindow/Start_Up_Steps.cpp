@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Attachment_Store.h"
 #include "Backup.h"
 #include "Database.h"
 #include "Dialogs.h"
@@ -93,5 +94,11 @@ void Prepare_Database()
         Backup_And_Compact_Database();
     } catch (const Program_Error& e) {
         Message_Box("Error on the start-up backup: " + e.Description());
+    }
+    // Copies left waiting by a program ended before its time; one that cannot
+    // be looked at now is looked at by the next start.
+    try {
+        Finish_Incoming_Attachments();
+    } catch (const Program_Error&) {
     }
 }

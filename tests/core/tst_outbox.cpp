@@ -1,10 +1,25 @@
 #include <QtTest>
+#include <optional>
 
 #include "Database.h"
 #include "GlobalVariables.h"
 #include "Outbox_Posting.h"
 #include "Recording_Main_Window.h"
 #include "Test_Support.h"
+
+namespace {
+
+// Every file in the folder and the folders in it, hidden ones too.
+QStringList Files_Under(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+} // namespace
 
 class Outbox_Test : public QObject {
     Q_OBJECT
@@ -111,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(a.secsTo(b) >= 1);
     }
 
-    void attachments_are_copied_in_order_and_a_bad_one_is_skipped()
+    void attachments_are_copied_in_order()
     {
         Test_Program_Folder folder;
         Test_Clock clock;
@@ -119,25 +134,70 @@ private Q_SLOTS:
         Recording_Main_Window window;
         GlobalVariables::Outbox_List_Loaded = true;
         const QString one = folder.Write_File("src/one.txt", "1");
-        const QString missing = folder.Path("src/missing.txt");
+        const QString again = folder.Write_File("src2/one.txt", "one again");
         const QString three = folder.Write_File("src/three.pdf", "3");
 
-        const qint64 id = Post("Email Out", clock.Now(), 0, {one, missing, three});
+        const qint64 id = Post("Email Out", clock.Now(), 0, {one, again, three});
         QVERIFY(id > 0);
-        // The store reports the file it could not copy; the posting goes on.
-        QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.messages.first().text.contains("missing.txt"));
+        QVERIFY(dialogs.messages.isEmpty());
         const QList<QSqlRecord> rows = folder.Db().Select(
             "SELECT Attachment_Path, Attachment_Name FROM Outbox_Attachments WHERE Outbox_ID = ? ORDER BY ID", {id});
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].value("Attachment_Name").toString(), QString("one.txt"));
-        QCOMPARE(rows[1].value("Attachment_Name").toString(), QString("three.pdf"));
-        QVERIFY(QFile::exists(rows[0].value("Attachment_Path").toString()));
-        QVERIFY(rows[0].value("Attachment_Path").toString().startsWith(folder.Path("Attachments/")));
+        QCOMPARE(rows.size(), 3);
+        const QStringList names{"one.txt", "one.txt", "three.pdf"};
+        const QStringList paths{"one.txt", "0one.txt", "three.pdf"};
+        const QStringList contents{"1", "one again", "3"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows[i].value("Attachment_Name").toString(), names[i]);
+            QCOMPARE(rows[i].value("Attachment_Path").toString(), folder.Path("Attachments/" + paths[i]));
+            QFile copy(rows[i].value("Attachment_Path").toString());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(copy.readAll()), contents[i]);
+        }
+        QCOMPARE(Files_Under(folder.Path("Attachments/.incoming")), QStringList{});
         // Completed: list row with the clip, and the one-second wait.
         QCOMPARE(window.Rows(Main_List::Outbox).size(), 1);
         QCOMPARE(window.Rows(Main_List::Outbox).first().icon, QString("Clip"));
         QCOMPARE(clock.paused_seconds, 1.0);
+    }
+
+    // The row and its files are posted as one: a file that cannot be copied
+    // (gone, or the disk full part way through it) posts nothing at all.
+    void a_file_that_cannot_be_copied_posts_nothing_data()
+    {
+        QTest::addColumn<bool>("disk_full");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("file gone") << false << "File not found: ";
+        QTest::newRow("disk full") << true << "Cannot copy big.bin: ";
+    }
+    void a_file_that_cannot_be_copied_posts_nothing()
+    {
+        QFETCH(bool, disk_full);
+        QFETCH(QString, failure);
+        Test_Program_Folder folder;
+        Test_Clock clock;
+        Scripted_Dialogs dialogs;
+        Recording_Main_Window window;
+        GlobalVariables::Outbox_List_Loaded = true;
+        const QString one = folder.Write_File("src/one.txt", "1");
+        const QString big = disk_full ? folder.Write_File("src/big.bin", QByteArray(3 << 20, 'x'))
+                                      : folder.Path("src/missing.txt");
+        const QString three = folder.Write_File("src/three.pdf", "3");
+        {
+            std::optional<File_Size_Limit> full;
+            if (disk_full)
+                full.emplace(1 << 20);
+            QVERIFY(!Send_To_Outbox(7, "ann@example.com", "Ann", "S", "M", "me@x.com", "Me", "Car", 1, "Email Out",
+                                    clock.Now(), 0, {one, big, three}));
+        }
+        QCOMPARE(dialogs.messages.size(), 1);
+        const QString said = "Error on Send to Outbox. Email: ann@example.com Error: " + failure;
+        QVERIFY2(dialogs.messages.first().text.startsWith(said), qPrintable(dialogs.messages.first().text));
+        QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
+        QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
+        // No copy stays behind, whole or in part.
+        QCOMPARE(Files_Under(folder.Path("Attachments")), QStringList{});
+        QVERIFY(window.Rows(Main_List::Outbox).isEmpty());
+        QCOMPARE(clock.paused_seconds, 0.0);
     }
 
     void a_failed_posting_is_reported_and_stores_nothing()

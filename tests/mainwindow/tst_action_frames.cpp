@@ -146,6 +146,11 @@ private Q_SLOTS:
         QCOMPARE(f.Text("txtFrameSchedule_Subject"), QString("Ann, your Focus"));
         QCOMPARE(f.Message("txtFrameSchedule_Message"), QString("Hello Ann Lee [Make]"));
         QVERIFY(f.s.dialogs.messages.isEmpty());
+        // A name that looks like a vehicle token is the name.
+        f.s.Db().Execute("UPDATE Contacts SET LastName = '[Model]' WHERE ID = ?", {f.ann});
+        Choose(f.C<QComboBox>("lstScheduleTemplates"), "Visit");
+        QCOMPARE(f.Message("txtFrameSchedule_Message"), QString("Hello Ann [Model] [Make]"));
+        f.s.Db().Execute("UPDATE Contacts SET LastName = 'Lee' WHERE ID = ?", {f.ann});
 
         // A template deleted meanwhile is said, and the list refilled.
         f.s.Db().Execute("DELETE FROM emailformats WHERE FormatID = 'Visit'");
@@ -339,7 +344,7 @@ private Q_SLOTS:
     void an_empty_address_or_a_failed_posting_keeps_the_text_and_files()
     {
         Frames_Fixture f;
-        const QString brochure = f.s.folder.Write_File("Documents/brochure.pdf", "PDF");
+        const QString brochure = f.s.folder.Write_File("Documents/brochure.pdf", QByteArray(2 << 20, 'P'));
         f.Compose();
         f.s.dialogs.file_answers << brochure;
         Click_Tool(f.w, "ToolEmailAttachmentActions", "Add");
@@ -361,8 +366,24 @@ private Q_SLOTS:
         QCOMPARE(f.Message("txtFrameEmailOutMessage"), QString("Do not lose me"));
         QCOMPARE(f.C<QComboBox>("ListEmailAttachments")->count(), 1);
 
-        // Once the outbox takes it, the same text goes out with its file.
+        // So does a file the full disk cannot take: nothing of the e-mail is posted.
         f.s.Db().Execute("ALTER TABLE Outbox_Away RENAME TO Outbox");
+        f.s.dialogs.messages.clear();
+        {
+            const File_Size_Limit full(1 << 20);
+            Click_Tool(f.w, "ToolEmailComposer", "SendEmail");
+        }
+        QCOMPARE(f.s.dialogs.messages.size(), 1);
+        QVERIFY2(f.s.dialogs.messages[0].text.startsWith(
+                     "Error on Send to Outbox. Email: ann@example.com Error: Cannot copy brochure.pdf: "),
+                 qPrintable(f.s.dialogs.messages[0].text));
+        QVERIFY(f.Outbox().isEmpty());
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameEmailOutView"));
+        QCOMPARE(f.Text("txtFrameEmailOutSubject"), QString("Important"));
+        QCOMPARE(f.Message("txtFrameEmailOutMessage"), QString("Do not lose me"));
+
+        // Once the outbox takes it, the same text goes out with its file.
         Click_Tool(f.w, "ToolEmailComposer", "SendEmail");
         QCOMPARE(f.Outbox().size(), 1);
         QCOMPARE(f.Outbox()[0].value("Message").toString(), QString("Do not lose me"));

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QtTest>
+#include <optional>
 
 #include "Data_Access.h"
 #include "Dialogs.h"
@@ -369,6 +370,45 @@ private Q_SLOTS:
         QVERIFY(f.C<Key_Toolbar>("Toolbar1")->Button("APB")->isEnabled());
         QVERIFY(!f.Status() || !f.Status()->isVisible());
         f.s.Db().Execute("ALTER TABLE Contacts_Gone RENAME TO Contacts");
+    }
+
+    void a_full_disk_ends_it_at_the_first_failed_posting_with_one_message()
+    {
+        Broadcast_Fixture f;
+        for (const char* name : {"Ann", "Bob", "Cid", "Dee", "Eve"})
+            f.Contact(QString(name), "Lee", QString(name).toLower() + "@example.com");
+        const QString brochure = f.s.folder.Write_File("files/brochure.pdf", QByteArray(2 << 20, 'p'));
+        f.Start();
+        std::optional<File_Size_Limit> full;
+        // The disk is full from the third posting on.
+        f.Watch([&](int pause) {
+            if (pause == 3)
+                full.emplace(1 << 20);
+        });
+        f.Open_Broadcast("Hello [Firstname]", "News", {brochure});
+        f.Schedule();
+        full.reset();
+
+        // Two posted, each with its whole file; the third left nothing; the rest were not tried.
+        const QList<QSqlRecord> rows = f.Outbox();
+        QCOMPARE(rows.size(), 2);
+        const QList<QSqlRecord> files = f.s.Db().Select("SELECT * FROM Outbox_Attachments ORDER BY ID");
+        QCOMPARE(files.size(), 2);
+        for (const QSqlRecord& file : files)
+            QCOMPARE(QFileInfo(file.value("Attachment_Path").toString()).size(), qint64(2 << 20));
+        QCOMPARE(QDir(f.s.folder.Path("Attachments")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QVERIFY(QDir(f.s.folder.Path("Attachments/.incoming")).isEmpty());
+        // One message: why, and how many.
+        QCOMPARE(f.s.dialogs.messages.size(), 2);
+        const QString said = f.s.dialogs.messages[1].text;
+        QVERIFY2(said.startsWith("Error on All Points Broadcast: The e-mail to cid@example.com could not be "
+                                 "posted: Cannot copy brochure.pdf: "),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith("\n2 of 5 contacts had been posted."), qPrintable(said));
+        // The texts stay for another try.
+        QCOMPARE(f.C<QLineEdit>("txtFrameSchedule_Subject")->text(), QString("Hello [Firstname]"));
+        QCOMPARE(f.C<QPlainTextEdit>("txtFrameSchedule_Message")->toPlainText(), QString("News"));
+        QVERIFY(f.C<Key_Toolbar>("Toolbar1")->Button("APB")->isEnabled());
     }
 
     void a_file_that_cannot_be_read_posts_nothing()

@@ -434,6 +434,27 @@ private Q_SLOTS:
         QVERIFY(!dialog_seen);
         QVERIFY(G::Password_Dialog_Answered);
     }
+
+    // What a program ended part way through a posting left beside the store:
+    // a copy whose row was stored moves in, any other goes.
+    void the_start_clears_the_copies_left_waiting()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        const QString half = folder.Write_File("Attachments/.incoming/video.mp4", QByteArray(4096, 'v'));
+        folder.Write_File("Attachments/.incoming/.qt_temp.Xy12", "part");
+        folder.Write_File("Attachments/.incoming/offer.pdf", "PDF");
+        folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                            "VALUES (1, ?, 'offer.pdf')",
+                            {folder.Path("Attachments/offer.pdf")});
+        Working_Folder here(folder.Folder());
+        frmContactSystem window;
+        QVERIFY(window.Start_Up());
+        QVERIFY(!QFileInfo::exists(half));
+        QVERIFY(!QFileInfo::exists(folder.Path("Attachments/.incoming")));
+        QCOMPARE(QDir(folder.Path("Attachments")).entryList(QDir::Files | QDir::Hidden), QStringList{"offer.pdf"});
+    }
 };
 
 QTEST_MAIN(tst_start_up)
