@@ -9,6 +9,7 @@
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
+#include "Outbox_Removal.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ bool Copy_And_Record(const QString& failure_text, const QString& Source_Path,
         Message_Box(failure_text + e.Description(), vbOKOnly);
     }
     return false;
-}
-
-void Remove_File(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    QFile file(path);
-    if (!file.remove())
-        throw File_Error("Could not delete " + path + ": " + file.errorString());
 }
 
 } // namespace
@@ -173,19 +165,31 @@ void Delete_One_Attachment(qint64 Link_ID, const QString& Link_Database,
         Message_Box("Could not find Attachment: " + Attachment_Final_Name, vbOKOnly);
         return;
     }
-    Remove_File(Db_Text(row, "Attachment_Path_Name"));
+    // The row first: a row whose file is gone would be listed for ever.
     db.Execute("DELETE FROM Attachments WHERE rowid = ?", {row.value(0)});
+    Report_Files_Left(Remove_Unreferenced_Files(db, {Db_Text(row, "Attachment_Path_Name")}));
+}
+
+QStringList Delete_Attachment_Rows(Database& db, qint64 Link_ID, const QString& Link_Database)
+{
+    QStringList files;
+    for (const QSqlRecord& row :
+         db.Select("SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
+                   "ORDER BY rowid",
+                   {Link_ID, Link_Database}))
+        files << Db_Text(row, "Attachment_Path_Name");
+    db.Execute("DELETE FROM Attachments WHERE Link_ID = ? AND Link_Database = ?", {Link_ID, Link_Database});
+    return files;
 }
 
 void Delete_All_Attachments(qint64 Link_ID, const QString& Link_Database)
 {
     Database db = Open_Database();
-    const QList<QSqlRecord> rows = db.Select(
-        "SELECT rowid, Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
-        "ORDER BY rowid",
-        {Link_ID, Link_Database});
-    for (const QSqlRecord& row : rows) {
-        Remove_File(Db_Text(row, "Attachment_Path_Name"));
-        db.Execute("DELETE FROM Attachments WHERE rowid = ?", {row.value(0)});
+    QStringList files;
+    {
+        Database_Transaction transaction(db);
+        files = Delete_Attachment_Rows(db, Link_ID, Link_Database);
+        transaction.Commit();
     }
+    Report_Files_Left(Remove_Unreferenced_Files(db, files));
 }

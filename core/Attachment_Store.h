@@ -2,6 +2,7 @@
 // Copies of attached files in the Attachments folder, linked to their owner.
 
 #include <QString>
+#include <QStringList>
 
 // Program_Folder + "Attachments/".
 QString Attachments_Folder();
@@ -33,11 +34,19 @@ void Finish_Incoming_Attachments();
 bool Copy_File_To_Event_Attachments(qint64 Event_ID, const QString& Source_Path);
 bool Copy_File_To_Outbox_Attachments(qint64 Outbox_ID, const QString& Source_Path);
 
-// Link_Database is "E" (an event) or "U" (an unmatched e-mail). A failure to
-// read the table (Database_Error) or delete a file (File_Error) is thrown to
-// the caller.
+// Link_Database is "E" (an event) or "U" (an unmatched e-mail). The rows go
+// first, the files only once their deletion has committed, so a failure never
+// leaves a row whose file is gone. A failure to read or write the table
+// (Database_Error) is thrown with nothing deleted; files that could not be
+// deleted after their rows went are thrown as one File_Error naming them.
 // One message may hold several files of one name: Occurrence picks which of
 // them (0 the first), in the order they are listed.
 void Delete_One_Attachment(qint64 Link_ID, const QString& Link_Database,
                            const QString& Attachment_Final_Name, int Occurrence = 0);
 void Delete_All_Attachments(qint64 Link_ID, const QString& Link_Database);
+
+class Database;
+// Deletes the owner's attachment rows through the caller's connection, inside
+// its transaction; returns the paths of their files, to be removed
+// (Remove_Unreferenced_Files) once that transaction has committed.
+QStringList Delete_Attachment_Rows(Database& db, qint64 Link_ID, const QString& Link_Database);

@@ -45,12 +45,6 @@ struct Events_Removal {
     }
 };
 
-void Report_Files_Left(const QStringList& failed)
-{
-    if (!failed.isEmpty())
-        throw File_Error("Could not delete " + failed.join(", "));
-}
-
 } // namespace
 
 int Erase_Contact_History(qint64 ContactID)
@@ -67,7 +61,7 @@ int Erase_Contact_History(qint64 ContactID)
     return events->count;
 }
 
-Contact_Removed Delete_Contact_Records(qint64 ContactID, const QString& Junk_Address)
+Contact_Removed Delete_Contact_Records(qint64 ContactID, const QString& Junk_Address, bool With_Outbox)
 {
     Database db = Open_Database();
     std::optional<Events_Removal> events;
@@ -77,13 +71,15 @@ Contact_Removed Delete_Contact_Records(qint64 ContactID, const QString& Junk_Add
         Put_On_Junk_List(db, Junk_Address);
         db.Execute("DELETE FROM Contacts WHERE ID = ?", {ContactID});
         events.emplace(db, ContactID);
-        outbox.emplace(db, "Out_Contact_ID = ?", QVariantList{ContactID});
+        if (With_Outbox)
+            outbox.emplace(db, "Out_Contact_ID = ?", QVariantList{ContactID});
         transaction.Commit();
     }
     QStringList failed = events->Finish(db);
-    failed << outbox->Finish();
+    if (outbox)
+        failed << outbox->Finish();
     Report_Files_Left(failed);
-    return {events->count, outbox->Count()};
+    return {events->count, outbox ? outbox->Count() : 0};
 }
 
 int Contact_Outbox_Entry_Count(qint64 ContactID)

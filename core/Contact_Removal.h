@@ -21,10 +21,11 @@ struct Contact_Removed {
     int Outbox_Entries = 0;
 };
 
-// Deletes the contact, its events and its outbox entries; a junk address,
-// when given, goes on the junk list in the same transaction. Deleting a
-// contact that is no longer stored deletes what still hangs on its ID.
-Contact_Removed Delete_Contact_Records(qint64 ContactID, const QString& Junk_Address = QString());
+// Deletes the contact, its events and (With_Outbox) its outbox entries; a
+// junk address, when given, goes on the junk list in the same transaction.
+// Deleting a contact that is no longer stored deletes what still hangs on its ID.
+Contact_Removed Delete_Contact_Records(qint64 ContactID, const QString& Junk_Address = QString(),
+                                       bool With_Outbox = true);
 
 // How many outbox entries (e-mails, calls, to-dos) the contact has.
 int Contact_Outbox_Entry_Count(qint64 ContactID);

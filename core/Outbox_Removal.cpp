@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
+#include <list>
 #include <optional>
 
 #include "Data_Access.h"
@@ -60,6 +61,12 @@ QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths)
     return failed;
 }
 
+void Report_Files_Left(const QStringList& Paths)
+{
+    if (!Paths.isEmpty())
+        throw File_Error("Could not delete " + Paths.join(", "));
+}
+
 namespace {
 
 int Delete_Entries(const QString& where, const QVariantList& values)
@@ -89,4 +96,26 @@ int Delete_Contact_Outbox_Entries(qint64 Out_Contact_ID)
 int Delete_Outbox_Entries_Posted(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox)
 {
     return Delete_Entries("Out_Contact_ID = ? AND Date_Sent_To_Outbox = ?", {Out_Contact_ID, Date_Sent_To_Outbox});
+}
+
+int Delete_Outbox_Entries(const QList<Outbox_Entry>& Entries, const QString& Condition)
+{
+    Database db = Open_Database();
+    const QString where =
+        "ToEmail = ? AND Date_Sent_To_Outbox = ?" + (Condition.isEmpty() ? QString() : " AND (" + Condition + ")");
+    std::list<Outbox_Entries_Removal> removals;
+    {
+        Database_Transaction transaction(db);
+        for (const Outbox_Entry& entry : Entries)
+            removals.emplace_back(db, where, QVariantList{entry.ToEmail, entry.Date_Sent_To_Outbox});
+        transaction.Commit();
+    }
+    int count = 0;
+    QStringList failed;
+    for (Outbox_Entries_Removal& removal : removals) {
+        failed << removal.Finish();
+        count += removal.Count();
+    }
+    Report_Files_Left(failed);
+    return count;
 }

@@ -17,6 +17,18 @@ int Delete_Contact_Outbox_Entries(qint64 Out_Contact_ID);
 // The contact's entries posted at that moment (one posting).
 int Delete_Outbox_Entries_Posted(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox);
 
+// Every row of each entry as the outbox lists it (an address and a posting
+// moment; rows that share both are listed as one), narrowed by Condition (SQL
+// on Outbox, empty for none), all in one transaction: a failure removes
+// nothing. The files go after it has committed; those that could not be
+// removed are thrown as a File_Error once the rest is done. Returns how many
+// rows went.
+struct Outbox_Entry {
+    QString ToEmail;
+    QDateTime Date_Sent_To_Outbox;
+};
+int Delete_Outbox_Entries(const QList<Outbox_Entry>& Entries, const QString& Condition = QString());
+
 // The removal in two steps, for callers that delete more in one transaction:
 // the constructor deletes the rows through the caller's connection (inside
 // its transaction); Finish, once that has committed, removes the files no
@@ -38,3 +50,6 @@ private:
 // row names any more (a copied row may share one); the paths that could not
 // be removed.
 QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths);
+
+// Throws the File_Error that names the files left behind, when there are any.
+void Report_Files_Left(const QStringList& Paths);

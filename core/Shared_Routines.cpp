@@ -80,14 +80,14 @@ void Put_On_Junk_List(Database& db, const QString& Email)
         db.Insert("INSERT INTO JunkEmails (Email) VALUES (?)", {stored});
 }
 
-void Add_To_Junk_Emails(const QVariant& Email)
+bool Add_To_Junk_Emails(const QVariant& Email)
 {
     if (Is_Null(Email))
-        return;
+        return true;
     const QString address = Email.toString();
     // An empty address would make every contact without an address junk.
     if (address.trimmed().isEmpty())
-        return;
+        return true;
     try {
         Database db = Open_Database();
         Database_Transaction transaction(db);
@@ -96,7 +96,9 @@ void Add_To_Junk_Emails(const QVariant& Email)
     } catch (const Database_Error& e) {
         Message_Box("Error on Adding to Junk Emails: " + address + " At " + e.Description(),
                     vbOKOnly);
+        return false;
     }
+    return true;
 }
 
 void Delete_Contact_Event_History(qint64 ContactID)

@@ -31,8 +31,9 @@ private:
 };
 
 // Puts an address (at most 200 characters of it) on the junk list once; a
-// null address does nothing.
-void Add_To_Junk_Emails(const QVariant& Email);
+// null address does nothing. False when it could not be put there (said in a
+// message box).
+bool Add_To_Junk_Emails(const QVariant& Email);
 // The same through the caller's connection (in its transaction); an empty
 // address does nothing. Throws Database_Error.
 class Database;

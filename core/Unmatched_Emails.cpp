@@ -5,6 +5,7 @@
 #include "Data_Access.h"
 #include "Event_History.h"
 #include "Field_Rules.h"
+#include "Outbox_Removal.h"
 #include "List_Rows.h"
 #include "Report_Document.h"
 #include "Report_Preview.h"
@@ -16,18 +17,21 @@ const char* const Shown_Email =
     "SELECT * FROM NewEmails WHERE Email_Unique_ID = ? AND Email_Received_Date = ? ORDER BY ID";
 
 // One e-mail with its stored files, its list row and its copy in the mail
-// store; the files and the row go together or not at all. Returns the list
-// position the row had (0 when not listed).
-int Delete_Email_Row(Database& db, const QSqlRecord& row)
+// store: its rows go in one transaction, the files only once that has
+// committed (the paths of those that could not be removed are added to
+// Files_Left). Returns the list position the row had (0 when not listed).
+int Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Left)
 {
     const qint64 id = row.value("ID").toLongLong();
     const QString unique_id = Db_Text(row, "Email_Unique_ID");
+    QStringList files;
     {
         Database_Transaction transaction(db);
-        Delete_All_Attachments(id, "U");
+        files = Delete_Attachment_Rows(db, id, "U");
         db.Execute("DELETE FROM NewEmails WHERE ID = ?", {id});
         transaction.Commit();
     }
+    Files_Left << Remove_Unreferenced_Files(db, files);
     const int position = Remove_Unmatched_List_Item(Db_To_Date(row.value("Email_Received_Date")), unique_id);
     Delete_Mapi_Message(unique_id);
     return position;
@@ -39,11 +43,13 @@ int Delete_Email_Rows(const QString& where, const QVariantList& params)
     const QList<QSqlRecord> rows =
         db.Select("SELECT ID, Email_Unique_ID, Email_Received_Date FROM NewEmails " + where + " ORDER BY ID", params);
     int position = 0;
+    QStringList files_left;
     for (const QSqlRecord& row : rows) {
-        const int removed = Delete_Email_Row(db, row);
+        const int removed = Delete_Email_Row(db, row, files_left);
         if (removed > 0)
             position = removed;
     }
+    Report_Files_Left(files_left);
     return position;
 }
 
@@ -148,9 +154,11 @@ int Delete_All_Unmatched_Emails()
     return Delete_Email_Rows(QString(), {});
 }
 
-int Junk_Unmatched_Emails_From(const QString& Email_From)
+std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From)
 {
-    Add_To_Junk_Emails(Email_From);
+    // Deleted without being junk, the sender's next e-mail would come in again.
+    if (!Add_To_Junk_Emails(Email_From))
+        return std::nullopt;
     return Delete_Unmatched_Emails_From(Email_From);
 }
 

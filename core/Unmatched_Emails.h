@@ -3,13 +3,15 @@
 // page acts on them: filing all of one sender's e-mails under a contact,
 // deleting them with their stored files and their copies in the mail store,
 // and their printed listing. Their rows leave the unmatched list through the
-// list-row routines. Database and file failures are thrown (Program_Error);
-// what was done before the failure stays done.
+// list-row routines. Database failures are thrown (Database_Error); what was
+// done before the failure stays done. Files that could not be deleted once
+// their rows were gone are thrown as one File_Error at the end.
 
 #include <QDateTime>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <optional>
 
 class Report_Document;
 
@@ -39,8 +41,10 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
 int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date);
 int Delete_Unmatched_Emails_From(const QString& Email_From);
 int Delete_All_Unmatched_Emails();
-// Puts the sender address on the junk list, then deletes as Delete_Unmatched_Emails_From.
-int Junk_Unmatched_Emails_From(const QString& Email_From);
+// Puts the sender address on the junk list, then deletes as
+// Delete_Unmatched_Emails_From; when the address could not be put on the list
+// (said in a message box) nothing is deleted and nullopt returned.
+std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From);
 
 // "Email Listing": for each e-mail its sender and date, a rule, its subject and message.
 Report_Document Unmatched_Email_Report(const QList<QSqlRecord>& Emails);

@@ -24,6 +24,7 @@
 #include "dialogs/frmSelectTimedEvents.h"
 #include "frames/Contact_Head_Frame.h"
 #include "frames/Schedule_Frame.h"
+#include "pages/ToDo_Page.h"
 
 const char* const New_Contact_Placeholder_Email = "new.contact@placeholder.invalid";
 
@@ -271,14 +272,20 @@ void Group_Actions::Remove_Current_Contact(qint64 ID, bool Junk)
         return;
     const QString what = Junk ? "Error on Junk Contact: " : "Error on Delete Contact: ";
     try {
-        // Its outbox entries go with it: nothing is sent later to a contact that is gone.
-        const QString note = Outbox_Note(Contact_Outbox_Entry_Count(ID));
-        const bool yes = Junk ? Message_Box("Confirm adding record to Junk: " + note, vbYesNo, "Confirm Junk") == vbYes
-                              : Message_Box("Confirm DELETE of Contact " + panes_.head.Shown_Name() + note, vbYesNo,
-                                            "Confirm Delete") == vbYes;
-        if (!yes)
-            return;
-        Delete_Contact_Records(ID, Junk ? panes_.head.Shown_Email() : QString());
+        if (Junk) {
+            // A junk contact's outbox entries go with it: nothing is sent to it later.
+            const QString note = Outbox_Note(Contact_Outbox_Entry_Count(ID));
+            if (Message_Box("Confirm adding record to Junk: " + note, vbYesNo, "Confirm Junk") != vbYes)
+                return;
+            Delete_Contact_Records(ID, panes_.head.Shown_Email());
+        } else {
+            if (Message_Box("Confirm DELETE of Contact " + panes_.head.Shown_Name(), vbYesNo, "Confirm Delete")
+                != vbYes)
+                return;
+            // Asked before anything goes, so the contact and what goes with it go together.
+            const bool with_outbox = Contact_Outbox_Emails_To_Delete(ID);
+            Delete_Contact_Records(ID, QString(), with_outbox);
+        }
     } catch (const Database_Error& e) {
         // Nothing of the contact was removed: it stays on screen.
         Message_Box(what + e.Description());

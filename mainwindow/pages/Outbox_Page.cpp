@@ -27,6 +27,7 @@
 #include "Mapi_Send.h"
 #include "Named_Controls.h"
 #include "Outbox_List_Rows.h"
+#include "Outbox_Removal.h"
 #include "Pending_Edits.h"
 #include "Settings.h"
 
@@ -237,49 +238,86 @@ bool Outbox_Page::Save_Outbox_Email()
         modified_ = false;
         return true;
     }
+    // A file the user picked stays theirs: the entry keeps a copy in the
+    // attachment store, which deleting or sending the entry may remove. The
+    // copies wait beside the store until their rows are stored, so no file
+    // lies in the store without a row.
+    const QString store = QDir::cleanPath(Attachments_Folder());
+    QStringList paths;
+    QStringList waiting;
+    bool stored = false;
+    const auto drop_waiting = [&waiting] {
+        for (const QString& copy : std::as_const(waiting))
+            Drop_Incoming(copy);
+    };
     try {
-        // A file the user picked stays theirs: the entry keeps a copy in the
-        // attachment store, which deleting or sending the entry may remove.
-        const QString store = QDir::cleanPath(Attachments_Folder());
         for (int i = 0; i < List_Outbox_Attachments->count(); ++i) {
             const QString path = List_Outbox_Attachments->itemText(i);
-            if (QDir::cleanPath(QFileInfo(path).absolutePath()) == store)
+            if (QDir::cleanPath(QFileInfo(path).absolutePath()) == store) {
+                paths << path;
                 continue;
-            QDir().mkpath(Attachments_Folder());
+            }
             const QString copy = Attachment_Free_Name(path);
-            if (!QFile::copy(path, copy)) {
+            try {
+                Copy_To_Incoming(path, copy);
+            } catch (const File_Error&) {
+                drop_waiting();
                 Message_Box("Error on Save Outbox Email. Could not copy the attachment: " + path);
                 return false;
             }
-            List_Outbox_Attachments->setItemText(i, copy);
+            waiting << copy;
+            paths << copy;
         }
 
         Database db = Open_Database();
-        Database_Transaction transaction(db);
-        const int changed = db.Execute(
-            "UPDATE Outbox SET ToEmailName = ?, Message = ?, Subject = ?, Product_Name = ? WHERE ID = ?",
-            {txtFrameOutbox_Name->text(), txtFrameOutbox_Message->toPlainText(), txtFrameOutbox_Subject->text(),
-             txtFrameOutbox_Product->text(), id});
-        if (changed == 0) {
-            modified_ = false;
-            Message_Box("This e-mail is no longer in the outbox (it has been sent or deleted); the "
-                        "changes were not stored.");
-            return true;
+        QStringList old_files;
+        {
+            Database_Transaction transaction(db);
+            const int changed = db.Execute(
+                "UPDATE Outbox SET ToEmailName = ?, Message = ?, Subject = ?, Product_Name = ? WHERE ID = ?",
+                {txtFrameOutbox_Name->text(), txtFrameOutbox_Message->toPlainText(), txtFrameOutbox_Subject->text(),
+                 txtFrameOutbox_Product->text(), id});
+            if (changed == 0) {
+                drop_waiting();
+                modified_ = false;
+                Message_Box("This e-mail is no longer in the outbox (it has been sent or deleted); the "
+                            "changes were not stored.");
+                return true;
+            }
+            for (const QSqlRecord& file :
+                 db.Select("SELECT Attachment_Path FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}))
+                old_files << Db_Text(file, "Attachment_Path");
+            db.Execute("DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {id});
+            for (const QString& path : std::as_const(paths))
+                db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Name, Attachment_Path) "
+                           "VALUES (?, ?, ?)",
+                           {id, QFileInfo(path).fileName(), path});
+            transaction.Commit();
         }
-        db.Execute("DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {id});
-        for (int i = 0; i < List_Outbox_Attachments->count(); ++i) {
-            const QString path = List_Outbox_Attachments->itemText(i);
-            db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Name, Attachment_Path) "
-                       "VALUES (?, ?, ?)",
-                       {id, QFileInfo(path).fileName(), path});
+        stored = true;
+        for (const QString& copy : std::as_const(waiting)) {
+            try {
+                Move_From_Incoming(copy);
+            } catch (const File_Error&) {
+                // Its row is stored: the copy moves in at the next start.
+            }
         }
-        transaction.Commit();
+        for (int i = 0; i < List_Outbox_Attachments->count() && i < paths.size(); ++i)
+            List_Outbox_Attachments->setItemText(i, paths.at(i));
         modified_ = false;
+        // The store's copies the entry no longer names go; a file of the user's own stays.
+        QStringList dropped;
+        for (const QString& path : std::as_const(old_files))
+            if (!paths.contains(path) && QDir::cleanPath(QFileInfo(path).absolutePath()) == store)
+                dropped << path;
+        Report_Files_Left(Remove_Unreferenced_Files(db, dropped));
         return true;
     } catch (const Program_Error& e) {
-        // The edits stay in the editor, and its mark stays set.
+        // Not stored: the edits stay in the editor, and its mark stays set.
+        if (!stored)
+            drop_waiting();
         Message_Box("Error on Save Outbox Email: " + e.Description());
-        return false;
+        return stored;
     }
 }
 
@@ -311,10 +349,11 @@ void Outbox_Page::ToolOutbox_ButtonClick(const QString& Key)
         if (Current_Settings().Confirm_Email_Deletes
             && Message_Box("Delete this outgoing e-mail?", vbOKCancel) == vbCancel)
             return;
-        // By its ID: another entry of the same address and second stays.
-        Open_Database().Execute("DELETE FROM Outbox WHERE ID = ?", {id});
-        int position = ListOutbox->Remove_Key(Outbox_Shown_Key);
-        Delete_Outbox_Attachments(id);
+        const QString key = Outbox_Shown_Key;
+        int position = ListOutbox->Position_Of(ListOutbox->Find_Key(key));
+        // Every row of that address and posting moment: the list shows them as one.
+        Delete_Outbox_Entries({{Get_Key_ID(key), Key_Date(Get_Key_Tail(key))}});
+        ListOutbox->Remove_Key(key);
         Select_Outbox_Item_At(position);
         modified_ = false;
     } catch (const Program_Error& e) {
@@ -337,19 +376,13 @@ void Outbox_Page::ToolOutboxAll_ButtonClick(const QString& Key)
             return;
         if (Message_Box("Do you want to remove all the messages on the Outbox?", vbYesNo) != vbYes)
             return;
-        Database db = Open_Database();
+        QList<Outbox_Entry> entries;
         for (int position = 1; position <= ListOutbox->Row_Count(); ++position) {
             const QString key = ListOutbox->Key_At(position);
-            const QList<QSqlRecord> rows = db.Select(
-                QString("SELECT ID FROM Outbox WHERE ToEmail = ? AND Date_Sent_To_Outbox = ? AND %1")
-                    .arg(Listed_Types),
-                {Get_Key_ID(key), Key_Date(Get_Key_Tail(key))});
-            for (const QSqlRecord& row : rows) {
-                const qint64 id = row.value("ID").toLongLong();
-                Delete_Outbox_Attachments(id);
-                db.Execute("DELETE FROM Outbox WHERE ID = ?", {id});
-            }
+            entries << Outbox_Entry{Get_Key_ID(key), Key_Date(Get_Key_Tail(key))};
         }
+        // All or nothing: an entry never goes out without the files it was given.
+        Delete_Outbox_Entries(entries, Listed_Types);
         ListOutbox->clear();
         Clear_Outbox_Editor();
     } catch (const Program_Error& e) {

@@ -76,12 +76,15 @@ void ToDo_Page::Complete_ToDo_Entry(qint64 Contact_ID, const QDateTime& Date_Sen
     Select_ToDo_Item_At(position);
 }
 
-int Delete_Contact_Outbox_Emails(qint64 ID)
+bool Contact_Outbox_Emails_To_Delete(qint64 ID)
 {
     if (Open_Database().Select_First("SELECT ID FROM Outbox WHERE Out_Contact_ID = ? LIMIT 1", {ID}).isEmpty())
-        return 0;
-    if (Message_Box("This contact has e-mail(s) in the outbox. Do you want to delete these as well?", vbYesNo)
-        != vbYes)
-        return 0;
-    return Delete_Contact_Outbox_Entries(ID);
+        return false;
+    return Message_Box("This contact has e-mail(s) in the outbox. Do you want to delete these as well?", vbYesNo)
+        == vbYes;
+}
+
+int Delete_Contact_Outbox_Emails(qint64 ID)
+{
+    return Contact_Outbox_Emails_To_Delete(ID) ? Delete_Contact_Outbox_Entries(ID) : 0;
 }

@@ -41,3 +41,6 @@ private:
 // too, and deletes them with their files and list rows on Yes. The number
 // deleted. Database failures are thrown.
 int Delete_Contact_Outbox_Emails(qint64 ID);
+// Its question alone: true when the contact has outbox entries and the user
+// wants them deleted.
+bool Contact_Outbox_Emails_To_Delete(qint64 ID);

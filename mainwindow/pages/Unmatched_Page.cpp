@@ -353,8 +353,10 @@ void Unmatched_Page::Junk_Unmatched_Email()
     }
     if (Message_Box("Do you want to Junk this e-mail?", vbOKCancel) != vbOK)
         return;
-    int position = Junk_Unmatched_Emails_From(UnmatchedEmail->text());
-    Select_Unmatched_Item_At(position);
+    std::optional<int> position = Junk_Unmatched_Emails_From(UnmatchedEmail->text());
+    // Not on the junk list (said): the e-mails stay.
+    if (position)
+        Select_Unmatched_Item_At(*position);
 }
 
 void Unmatched_Page::Print_Unmatched_Email()

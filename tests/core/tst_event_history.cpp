@@ -501,30 +501,63 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), 1);
     }
 
-    void a_file_that_cannot_be_deleted_is_a_file_error_and_keeps_its_row()
+    // The rows go first: a file left behind is said, a row without its file never stays.
+    void a_file_that_cannot_be_deleted_is_a_file_error_after_its_row_went()
     {
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Database db = folder.Db();
         // A folder where the stored file should be cannot be deleted as a file.
         const QString stuck = QFileInfo(folder.Write_File("Attachments/stuck.txt/inside", "x")).absolutePath();
-        db.Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, Attachment_Final_Name) "
-                   "VALUES (9, 'U', ?, 'stuck.txt')",
-                   {stuck});
-        QVERIFY_THROWS_EXCEPTION(File_Error, Delete_One_Attachment(9, "U", "stuck.txt"));
-        bool database_error = false;
-        QString description;
-        try {
-            Delete_All_Attachments(9, "U");
-        } catch (const Database_Error&) {
-            database_error = true;
-        } catch (const Program_Error& e) {
-            description = e.Description();
+        const QString add = "INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
+                            "Attachment_Final_Name) VALUES (9, 'U', ?, 'stuck.txt')";
+        for (bool all : {false, true}) {
+            db.Execute(add, {stuck});
+            bool database_error = false;
+            QString description;
+            try {
+                if (all)
+                    Delete_All_Attachments(9, "U");
+                else
+                    Delete_One_Attachment(9, "U", "stuck.txt");
+            } catch (const Database_Error&) {
+                database_error = true;
+            } catch (const File_Error& e) {
+                description = e.Description();
+            }
+            QVERIFY(!database_error);
+            QVERIFY2(description.startsWith("Could not delete " + stuck), qPrintable(description));
+            QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 0);
         }
-        QVERIFY(!database_error);
-        QVERIFY2(description.startsWith("Could not delete " + stuck), qPrintable(description));
-        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 1);
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // A delete the database refuses part way through (a full disk) leaves every row and every file.
+    void a_failed_delete_leaves_every_file_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("one") << false;
+        QTest::newRow("all") << true;
+    }
+    void a_failed_delete_leaves_every_file()
+    {
+        QFETCH(bool, all);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Database db = folder.Db();
+        const QString a = folder.Write_File("in/a.txt", "a");
+        const QString b = folder.Write_File("in/b.txt", "b");
+        QVERIFY(Copy_File_To_Event_Attachments(6, a));
+        QVERIFY(Copy_File_To_Event_Attachments(6, b));
+        db.Execute("UPDATE Attachments SET Link_Database = 'U'");
+        db.Execute(QString("CREATE TRIGGER full BEFORE DELETE ON Attachments WHEN OLD.Attachment_Final_Name = '%1' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                       .arg(all ? "b.txt" : "a.txt"));
+        QVERIFY_THROWS_EXCEPTION(Database_Error,
+                                 all ? Delete_All_Attachments(6, "U") : Delete_One_Attachment(6, "U", "a.txt"));
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 2);
+        QVERIFY(QFile::exists(Attachments_Folder() + "a.txt"));
+        QVERIFY(QFile::exists(Attachments_Folder() + "b.txt"));
     }
 
     void deleting_all_attachments_of_an_owner()

@@ -253,7 +253,7 @@ private Q_SLOTS:
         else if (which == "sender")
             removed = Delete_Unmatched_Emails_From(Sender);
         else if (which == "junk")
-            removed = Junk_Unmatched_Emails_From(Sender);
+            removed = Junk_Unmatched_Emails_From(Sender).value_or(-1);
         else
             removed = Delete_All_Unmatched_Emails();
         QCOMPARE(removed, position);
@@ -268,6 +268,17 @@ private Q_SLOTS:
         QCOMPARE(f.Count("SELECT count(*) FROM Attachments"), 0);
         QCOMPARE(f.Count("SELECT count(*) FROM JunkEmails WHERE Email = ?", {Sender}), which == "junk" ? 1 : 0);
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
+    }
+
+    void a_sender_that_cannot_be_put_on_the_junk_list_keeps_its_emails()
+    {
+        Unmatched_Fixture f;
+        f.db.Execute("CREATE TRIGGER full BEFORE INSERT ON JunkEmails BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        QCOMPARE(Junk_Unmatched_Emails_From(Sender), std::nullopt);
+        QCOMPARE(f.dialogs.Texts(), QStringList({"Error on Adding to Junk Emails: " + QString(Sender) + " At disk is full"}));
+        QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 3);
+        QVERIFY(f.deleted_messages.isEmpty());
+        QVERIFY(QFile::exists(f.file_path));
     }
 
     void deleting_from_no_address_takes_only_those_without_one()

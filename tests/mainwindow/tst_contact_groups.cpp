@@ -557,22 +557,32 @@ private Q_SLOTS:
         }
     }
 
-    void delete_and_junk_take_the_outbox_entries_and_say_so_data()
+    void delete_asks_about_the_outbox_entries_junk_takes_them_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("question");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("delete") << "Delete"
-                                << "Confirm DELETE of Contact Bob Brown\n\nIts 2 entries in the outbox are deleted too."
-                                << "Confirm Delete";
-        QTest::newRow("junk") << "Junk" << "Confirm adding record to Junk: \n\nIts 2 entries in the outbox are deleted too."
-                              << "Confirm Junk";
+        QTest::addColumn<int>("outbox_answer");   // 0: not asked
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("outbox_kept");
+        const QString outbox_question = "This contact has e-mail(s) in the outbox. Do you want to delete these as well?";
+        QTest::newRow("delete, yes") << "Delete" << int(vbYes)
+                                     << QStringList{"Confirm DELETE of Contact Bob Brown", outbox_question}
+                                     << QStringList{"Confirm Delete", ""} << false;
+        QTest::newRow("delete, no") << "Delete" << int(vbNo)
+                                    << QStringList{"Confirm DELETE of Contact Bob Brown", outbox_question}
+                                    << QStringList{"Confirm Delete", ""} << true;
+        QTest::newRow("junk") << "Junk" << 0
+                              << QStringList{"Confirm adding record to Junk: \n\nIts 2 entries in the outbox are "
+                                             "deleted too."}
+                              << QStringList{"Confirm Junk"} << false;
     }
-    void delete_and_junk_take_the_outbox_entries_and_say_so()
+    void delete_asks_about_the_outbox_entries_junk_takes_them()
     {
         QFETCH(QString, command);
-        QFETCH(QString, question);
-        QFETCH(QString, title);
+        QFETCH(int, outbox_answer);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, outbox_kept);
         Group_Fixture f;
         const qint64 mail = f.Add_Outbox(f.bob, "Email Out", 3);
         const QString file = f.Add_Outbox_File(mail, "offer.pdf");
@@ -582,16 +592,27 @@ private Q_SLOTS:
         f.w->TabStrip1_Click(2);
         f.w->TabStrip1_Click(1);
         f.Show(f.bob);
+        f.s.dialogs.answers << vbYes;
+        if (outbox_answer)
+            f.s.dialogs.answers << outbox_answer;
         Click_Tool(f.w, "ToolContactActions", command);
-        QCOMPARE(f.s.dialogs.messages.size(), 1);
-        QCOMPARE(f.s.dialogs.messages[0].text, question);
-        QCOMPARE(f.s.dialogs.messages[0].title, title);
-        QCOMPARE(f.Count("SELECT count(*) FROM Outbox"), 0);
-        QCOMPARE(f.Count("SELECT count(*) FROM Outbox_Attachments"), 0);
-        QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(f.C<List_View>("ListToDo")->Row_Count(), 0);
+        QCOMPARE(f.s.dialogs.Texts(), texts);
+        QStringList shown_titles;
+        for (const Shown_Message& message : std::as_const(f.s.dialogs.messages))
+            shown_titles << message.title;
+        QCOMPARE(shown_titles, titles);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {f.bob}), 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Outbox"), outbox_kept ? 2 : 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Outbox_Attachments"), outbox_kept ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(file), outbox_kept);
+        QCOMPARE(f.C<List_View>("ListToDo")->Row_Count(), outbox_kept ? 1 : 0);
         // Already junk: no second row.
         QCOMPARE(f.Count("SELECT count(*) FROM JunkEmails WHERE Email = 'bob@example.com'"), 1);
+        // A contact without outbox entries is not asked about them.
+        f.s.dialogs.messages.clear();
+        f.Show(f.ann);
+        Click_Tool(f.w, "ToolContactActions", "Delete");
+        QCOMPARE(f.s.dialogs.Texts(), QStringList{"Confirm DELETE of Contact Ann Abbot"});
     }
 
     void junk_puts_the_address_on_the_junk_list_and_no_is_no()

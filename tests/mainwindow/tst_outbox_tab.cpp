@@ -131,6 +131,8 @@ private Q_SLOTS:
         QCOMPARE(Control<QComboBox>(&f.window, "List_Outbox_Attachments")->count(), 0);
         f.Page()->Save_Outbox_Email();
         QCOMPARE(f.folder.Db().Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
+        // Its copy goes with its row: no file lies in the store without one.
+        QCOMPARE(QDir(f.folder.Path("Attachments")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 
         // Deleting the entry never touches the user's own file.
         f.Page()->ToolOutbox_ButtonClick("Delete");
@@ -170,13 +172,16 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_Email")->text(), QString("bob@example.com"));
     }
 
-    void delete_removes_the_shown_entry_only_and_shows_the_next()
+    void delete_removes_the_shown_entry_and_shows_the_next()
     {
         Outbox_Tab_Fixture f;
         const QDateTime sent = f.clock.Now().addSecs(-600);
         const qint64 a = f.Add_Row("ann@example.com", sent, -30);
-        // Same address, same second: not listed twice, and not deleted with the other.
+        // Same address, same second: listed once, deleted with the other, files and all.
         const qint64 twin = f.Add_Row("ann@example.com", sent, -25);
+        f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                              "VALUES (?, ?, 'twin.txt')",
+                              {twin, f.folder.Write_File("Attachments/twin.txt", "t")});
         const qint64 b = f.Add_Row("bob@example.com", sent.addSecs(1), -20);
         const qint64 c = f.Add_Row("cy@example.com", sent.addSecs(2), -10);
         f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
@@ -187,7 +192,8 @@ private Q_SLOTS:
 
         f.Page()->ToolOutbox_ButtonClick("Delete");
         QVERIFY(!f.Exists(a));
-        QVERIFY(f.Exists(twin));
+        QVERIFY(!f.Exists(twin));
+        QVERIFY(!QFile::exists(f.folder.Path("Attachments/twin.txt")));
         QCOMPARE(f.Listed_Addresses(), QStringList({"bob@example.com", "cy@example.com"}));
         QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text(), QString::number(b));
 
@@ -301,13 +307,18 @@ private Q_SLOTS:
         QVERIFY(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text().isEmpty());
         QVERIFY(!f.Page()->Modified());
 
-        // Saving an entry that has gone says so instead of failing quietly.
+        // Saving an entry that has gone says so instead of failing quietly, and
+        // leaves no copy of a file picked for it.
         f.Page()->ListOutbox_ItemClick(f.List()->Row_At(1));
         f.folder.Db().Execute("DELETE FROM Outbox WHERE ID = ?", {a});
         Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->setText("Edited again");
+        f.dialogs.file_answers << f.folder.Write_File("Documents/brochure.pdf", "PDF");
+        f.Page()->ToolOutboxAttachmentActions_ButtonMenuClick("Add");
         f.Page()->Save_Outbox_Email();
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.dialogs.messages[0].text.startsWith("This e-mail is no longer in the outbox"));
+        QDirIterator stored(f.folder.Path("Attachments"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
     }
 
     void process_workflows_posts_and_lists_the_due_steps()

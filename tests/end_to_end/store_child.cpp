@@ -1,0 +1,75 @@
+// The attachment store's removals and postings alone in a process of their
+// own, for the test that kills them:
+//   store_child PROGRAM_FOLDER unmatched        deletes every unmatched e-mail
+//   store_child PROGRAM_FOLDER outbox           deletes every listed outbox e-mail
+//   store_child PROGRAM_FOLDER post FILE COUNT  posts e-mails with FILE attached
+//                                               until the outbox holds COUNT
+// It says its message boxes on stderr.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlRecord>
+#include <cstdio>
+
+#include "Clock.h"
+#include "Data_Access.h"
+#include "Dialogs.h"
+#include "GlobalVariables.h"
+#include "Outbox_Posting.h"
+#include "Outbox_Removal.h"
+#include "Unmatched_Emails.h"
+
+namespace {
+
+// Postings wait no second here.
+struct Quick_Clock : Clock {
+    QDateTime now = QDateTime::currentDateTime();
+    QDateTime Now() override { return now; }
+    void Pause(double seconds) override { now = now.addMSecs(qint64(seconds * 1000)); }
+    void Wait_Slice() override { now = now.addSecs(1); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString folder = QDir(args.value(1)).absolutePath() + "/";
+    GlobalVariables::Program_Folder = folder;
+    GlobalVariables::Database_Path = folder + "data2000.mdb";
+    int said = 0;
+    Set_Message_Box_Handler([&said](const QString& text, int, const QString&) {
+        fprintf(stderr, "%s\n", qPrintable(text));
+        ++said;
+        return int(vbOK);
+    });
+    Quick_Clock clock;
+    Set_Clock(&clock);
+    const QString mode = args.value(2);
+    try {
+        if (mode == "unmatched") {
+            Delete_All_Unmatched_Emails();
+        } else if (mode == "outbox") {
+            QList<Outbox_Entry> entries;
+            for (const QSqlRecord& row : Open_Database().Select("SELECT DISTINCT ToEmail, Date_Sent_To_Outbox "
+                                                                "FROM Outbox ORDER BY Date_To_Execute_Event, ID"))
+                entries << Outbox_Entry{Db_Text(row, "ToEmail"), Db_To_Date(row.value("Date_Sent_To_Outbox"))};
+            Delete_Outbox_Entries(entries, "Out_Event_Type IN ('Email Out', 'Sent Quote')");
+        } else if (mode == "post") {
+            const int count = args.value(4).toInt();
+            for (int n = Open_Database().Scalar("SELECT count(*) FROM Outbox").toInt(); n < count; ++n)
+                if (!Send_To_Outbox(n + 1, QString("c%1@example.com").arg(n), "C", "Offer", "Text", "me@example.com",
+                                    "Me", "Car", 0, "Email Out", clock.Now(), 0, {args.value(3)}))
+                    return 1;
+        } else {
+            fprintf(stderr, "unknown mode %s\n", qPrintable(mode));
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Set_Clock(nullptr);
+    return said == 0 ? 0 : 1;
+}
