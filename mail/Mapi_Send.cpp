@@ -81,7 +81,7 @@ public:
     // Every event of one run carries the moment the run began; no sender.
     Sent_Filing Filing(const QSqlRecord&, const QDateTime& Bound) const override
     {
-        return Sent_Filing{Bound, QString(""), true};
+        return Sent_Filing{Bound, QString("")};
     }
 
     void End(bool) override { Tell_Not_Sent(); }

@@ -1,6 +1,7 @@
 #include "Outbox_Sending.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -69,9 +70,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
         if (contact > 0) {
             try {
                 Database_Transaction event(db);
-                const int files = how.Hand_Over_Files
-                    ? db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}).toInt()
-                    : 0;
+                const int files = db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}).toInt();
                 const QString unique_id = QString::number(Create_Unique_Number());
                 const QString type = Db_Text(row, "Out_Event_Type");
                 const QString subject = Db_Text(row, "Subject");
@@ -194,8 +193,25 @@ Outbox_Message Copy_Of(const Outbox_Message& message, const QString& cc)
 // "Email Out", so that the senders take it next time, under its own Message-ID.
 void Queue_Copy(const Outbox_Message& copy)
 {
-    Send_To_Outbox(0, copy.To_Address, copy.To_Name, copy.Subject, copy.Text, Db_Text(copy.Row, "FromEmail"),
-                   Db_Text(copy.Row, "FromEmailName"), QString(), copy.Row.value("ID").toInt(), "Email Out", Now(), 0);
+    QStringList paths;
+    for (const Outgoing_Mail::File& file : copy.Files)
+        paths << file.Path;
+    if (!Send_To_Outbox(0, copy.To_Address, copy.To_Name, copy.Subject, copy.Text, Db_Text(copy.Row, "FromEmail"),
+                        Db_Text(copy.Row, "FromEmailName"), QString(), copy.Row.value("ID").toInt(), "Email Out",
+                        Now(), 0, paths))
+        return;
+    // Its own copies of the files keep the names they went with (a copy is
+    // named after the stored file it was made of).
+    try {
+        Database db = Open_Database();
+        for (const Outgoing_Mail::File& file : copy.Files)
+            if (!file.Name.isEmpty())
+                db.Execute("UPDATE Outbox_Attachments SET Attachment_Name = ? WHERE ID = (SELECT ID FROM "
+                           "Outbox_Attachments WHERE Outbox_ID = ? AND Attachment_Name = ? ORDER BY ID LIMIT 1)",
+                           {file.Name, Last_Posted_Outbox_ID(), QFileInfo(file.Path).fileName()});
+    } catch (const Database_Error&) {
+        // The copy goes all the same, its files named as they are stored.
+    }
 }
 
 } // namespace

@@ -47,16 +47,14 @@ QSqlRecord Outbox_Row_Now(qint64 Outbox_ID);
 // when it is off, there is no address, or the row goes to that address already.
 QString Cc_Copy_Address(const QString& ToEmail);
 
-// How a sender files what it sent: the event's date and sender, and whether
-// the row's files go over to the event.
+// How a sender files what it sent: the event's date and sender.
 struct Sent_Filing {
     QDateTime Event_Date;
     QString Sender;
-    bool Hand_Over_Files = false;
 };
 
 // Files a row that went out, in one transaction: its event in the contact's
-// history (when it has a contact) with its files handed over when asked, and
+// history (when it has a contact) with the row's files handed over to it, and
 // the row deleted from the outbox; then the row leaves the outbox list and the
 // outbox editor. An event that cannot be written is reported and the row
 // leaves all the same, or it would go again. When the row cannot be taken out

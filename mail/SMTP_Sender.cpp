@@ -1,6 +1,7 @@
 #include "SMTP_Sender.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,6 +32,9 @@ struct Smtp_Sender_State {
     Outbox_Row_Memory<QHash<qint64, QDateTime>> refused_until;
     // Rows whose data went out without a confirmation, and how often.
     Outbox_Row_Memory<QHash<qint64, int>> unconfirmed;
+    // Rows that cannot be made into a message (a file cannot be read): held
+    // until the program starts again, not said again at every cycle.
+    Outbox_Row_Memory<QSet<qint64>> unreadable;
 
     void Reset()
     {
@@ -39,6 +43,7 @@ struct Smtp_Sender_State {
         running = nullptr;
         refused_until.Clear();
         unconfirmed.Clear();
+        unreadable.Clear();
     }
 };
 
@@ -170,7 +175,7 @@ bool SMTP_Sender::Settings_Ready()
 bool SMTP_Sender::Send_And_Wait(const Outbox_Message& message)
 {
     Session.Send_SMTP_Mail(message.From_Address, message.From_Name, message.To_Address, message.To_Name,
-                           message.Subject, message.Text, message.Message_ID);
+                           message.Subject, message.Text, message.Message_ID, message.Files);
     const bool ended = Wait_Until([this] { return !Session.Busy(); }, Accept_Timeout_Seconds);
     if (!ended)
         Session.Give_Up();
@@ -225,6 +230,8 @@ QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
             continue;
         if (unconfirmed.value(id) >= Unconfirmed_Tries)
             continue;   // held: it may have arrived
+        if (State().unreadable.Of_Current_Database().contains(id))
+            continue;
         refused.remove(id);
         rows << id;
     }
@@ -269,6 +276,12 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     // Exit stops the batch here, between two messages.
     if (!Running())
         return Result::Stop;
+    if (outcome == SMTP_Session::Outcome::Unreadable) {
+        State().unreadable.Of_Current_Database().insert(id);
+        Message_Box("The e-mail to " + Message.To_Address + " cannot be sent: " + Session.Failure_Text()
+                    + " It stays in the outbox and is not tried again until the program starts again.");
+        return Result::Not_Sent;
+    }
     if (outcome == SMTP_Session::Outcome::Refused) {
         // The row stays and rests; the others still go.
         State().refused_until.Of_Current_Database().insert(id, Now().addSecs(Accept_Timeout_Seconds));
@@ -290,10 +303,10 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     return Result::Stop;
 }
 
-// The event carries the sending time and the row's sender; no files go.
+// The event carries the sending time and the row's sender.
 Sent_Filing SMTP_Sender::Filing(const QSqlRecord& Row, const QDateTime&) const
 {
-    return Sent_Filing{Now(), Db_Text(Row, "FromEmail"), false};
+    return Sent_Filing{Now(), Db_Text(Row, "FromEmail")};
 }
 
 void SMTP_Sender::Copy_Not_Sent(const Outbox_Message&)

@@ -7,6 +7,7 @@
 #include "Engine_Hooks.h"
 #include "Mail_Compose.h"
 #include "Process_State.h"
+#include "Program_Error.h"
 #include "Settings.h"
 
 namespace {
@@ -74,7 +75,7 @@ QString SMTP_Session::One_Line(const QString& Value)
 void SMTP_Session::Send_SMTP_Mail(const QString& FromEmail, const QString& FromEmailName,
                                   const QString& ToEmail, const QString& ToEmailName,
                                   const QString& Subject, const QString& Message,
-                                  const QString& Message_ID)
+                                  const QString& Message_ID, const QList<Outgoing_Mail::File>& Files)
 {
     Server_Host = Current_Settings().SMTP_Server;
     // Values from outside must not add lines to the dialogue or the header.
@@ -84,6 +85,7 @@ void SMTP_Session::Send_SMTP_Mail(const QString& FromEmail, const QString& FromE
     SMTP_ToEmailName = One_Line(ToEmailName);
     SMTP_Subject = One_Line(Subject);
     SMTP_Message = Message;
+    SMTP_Files = Files;
     const int at = SMTP_FromEmail.indexOf('@');
     SMTP_Message_ID = !Message_ID.isEmpty() ? Message_ID
                                             : New_Message_ID(at < 0 ? QString() : SMTP_FromEmail.mid(at + 1));
@@ -95,6 +97,14 @@ void SMTP_Session::Send_SMTP_Mail(const QString& FromEmail, const QString& FromE
     // Replies may come in while the connection is awaited; the first is the greeting.
     awaiting_ = Awaiting::Greeting;
     awaiting_sends_ = dsSocket1.Sends();
+    try {
+        block_ = Compose_Message_Block();
+    } catch (const Program_Error& e) {
+        block_.clear();
+        failure_ = e.Description();
+        Finish(Outcome::Unreadable);
+        return;
+    }
 
     const int result = Socket_Connect(Smtp_Port(), Server_Host, 30);
     if (result != 0 && busy_) {
@@ -183,7 +193,7 @@ QString SMTP_Session::Get_Token(const QString& Text, QChar Delimiter, int N)
     return end < 0 ? rest : rest.left(end);
 }
 
-QByteArray SMTP_Session::SMTP_Message_Block() const
+QByteArray SMTP_Session::Compose_Message_Block() const
 {
     Outgoing_Mail mail;
     mail.From_Address = SMTP_FromEmail;
@@ -194,6 +204,7 @@ QByteArray SMTP_Session::SMTP_Message_Block() const
     mail.Text = SMTP_Message;
     mail.Date = Now();
     mail.Message_ID = SMTP_Message_ID;
+    mail.Files = SMTP_Files;
     // Every line end goes out as CR LF, and a line that begins with "." gets
     // one more, so that no line of the message can end the data early.
     QByteArrayList lines = Compose_Mail(mail).split('\n');
@@ -365,9 +376,8 @@ void SMTP_Session::dsSocket1_Receive(const QByteArray& Data)
         } else if (code != 354) {
             unexpected("354");
         } else {
-            const QByteArray block = SMTP_Message_Block();
             data_sent_ = true;
-            Socket_Send_Data(block);
+            Socket_Send_Data(block_);
             awaiting_ = Awaiting::Message_End;
             awaiting_sends_ = dsSocket1.Sends();
         }

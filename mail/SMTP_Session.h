@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "Mail_Compose.h"
 #include "dsSocket.h"
 
 class SMTP_Session : public QObject {
@@ -35,6 +36,9 @@ public:
         // The data went out but no 250 answered its final ".": the server
         // may or may not have taken it.
         Unconfirmed,
+        // The message could not be made (an attached file cannot be read):
+        // no connection was made.
+        Unreadable,
     };
 
     explicit SMTP_Session(QObject* parent = nullptr);
@@ -48,11 +52,13 @@ public:
     // the connection is up or has failed; the rest of the dialogue runs on
     // the server's replies, and Finished tells how it ended.
     // Message_ID (without angle brackets) names the message, the same at
-    // every try of it; empty: a new one.
+    // every try of it; empty: a new one. Files go with it as attachments.
+    // The message is made at once, before the connection.
     void Send_SMTP_Mail(const QString& FromEmail, const QString& FromEmailName,
                         const QString& ToEmail, const QString& ToEmailName,
                         const QString& Subject, const QString& Message,
-                        const QString& Message_ID = QString());
+                        const QString& Message_ID = QString(),
+                        const QList<Outgoing_Mail::File>& Files = {});
 
     // Sends the line with CR LF and records its verb.
     void Send_Command(const QString& Line);
@@ -72,16 +78,18 @@ public:
     static QString Get_Token(const QString& Text, QChar Delimiter, int N);
     // Header values are one line: CR and LF become blanks.
     static QString One_Line(const QString& Value);
-    // The block sent after 354: the message composed as an Internet message
-    // (Date, From, To, Subject, Message-ID, MIME-Version, Content-Type),
-    // CR LF line ends, dot-stuffed, and the closing ".".
-    QByteArray SMTP_Message_Block() const;
+    // The block sent after 354 for the message in hand: the message composed
+    // as an Internet message (Date, From, To, Subject, Message-ID,
+    // MIME-Version, Content-Type, the files as attachments), CR LF line ends,
+    // dot-stuffed, and the closing ".".
+    QByteArray SMTP_Message_Block() const { return block_; }
     // What went wrong with the message in hand, for the sender to tell.
     QString Failure_Text() const { return failure_; }
 
     // Dialogue state of the message in hand.
     QString SMTP_FromEmail, SMTP_FromEmailName, SMTP_ToEmail, SMTP_ToEmailName;
     QString SMTP_Subject, SMTP_Message, SMTP_Message_ID;
+    QList<Outgoing_Mail::File> SMTP_Files;
     QString Last_SMTP_Verb;
     QString Server_Host;
     int Last_Reply_Code = 0;
@@ -104,6 +112,7 @@ private:
     enum class Awaiting { Nothing, Greeting, Helo, Mail, Rcpt, Data, Message_End };
     void Send_Step(Awaiting Step, const QString& Line);
     static QString Awaited_Answer(Awaiting Step);
+    QByteArray Compose_Message_Block() const;
     void Finish(Outcome How);
     void Fail(Outcome How, const QString& Text);
 
@@ -111,6 +120,7 @@ private:
     int awaiting_sends_ = 0;     // the socket's Sends once the awaited command went out
     bool data_sent_ = false;     // the message block went out
     QString failure_;
+    QByteArray block_;
     bool busy_ = false;
     bool connect_failed_ = false;
     Outcome outcome_ = Outcome::None;

@@ -138,8 +138,8 @@ private Q_SLOTS:
             recipients << mail.to;
             const QString first = mail.to.first().startsWith("ann") ? "Ann" : "Bob";
             QVERIFY(mail.data.contains("Subject: Hello " + first.toUtf8()));
-            // The SMTP cycle sends the text alone; the mail client takes the file too.
-            QCOMPARE(mail.data.contains("brochure.txt"), !smtp_cycle);
+            // Either way the file goes with the text.
+            QVERIFY(mail.data.contains("brochure.txt"));
         }
         recipients.sort();
         QCOMPARE(recipients, QStringList({"ann@example.com", "bob@example.com"}));

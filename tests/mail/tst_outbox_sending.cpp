@@ -32,7 +32,7 @@ struct Outbox_Fixture {
                           clock.Now().addSecs(60 * due_minutes), clock.Now().addSecs(-3600)});
     }
     int Count(const QString& sql) { return db.Scalar(sql).toInt(); }
-    Sent_Filing Filing(bool hand_over = false) { return Sent_Filing{clock.Now(), "sales@example.com", hand_over}; }
+    Sent_Filing Filing() { return Sent_Filing{clock.Now(), "sales@example.com"}; }
 };
 
 } // namespace
@@ -99,7 +99,7 @@ private Q_SLOTS:
                               {Make_Outbox_Key("ann@example.com", Db_To_Date(row.value("Date_Sent_To_Outbox"))),
                                {}, {}, {}, {}});
 
-        QVERIFY(File_Sent_Outbox_Row(row, f.Filing(true)));
+        QVERIFY(File_Sent_Outbox_Row(row, f.Filing()));
         QVERIFY(f.dialogs.messages.isEmpty());
         QVERIFY(Outbox_Row_Now(id).isEmpty());
         const QSqlRecord event = f.db.Select_First("SELECT * FROM Eventhistory");

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
+#include "Mail_Parse.h"
 #include "Outbox_List_Rows.h"
 #include "Outbox_Posting.h"
 #include "Recording_Main_Window.h"
@@ -60,6 +61,24 @@ struct Sending_Fixture {
         return folder.Db().Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt();
     }
 };
+
+// The attachments of a received message as a reader finds them: name and bytes.
+QList<QPair<QString, QByteArray>> Attachments_Of(const QByteArray& data)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("mail.eml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(data);
+    file.close();
+    QList<QPair<QString, QByteArray>> found;
+    for (const Mail_Attachment& attachment : Parse_Mail_File(file.fileName(), "mail", dir.filePath("att")).Attachments) {
+        QFile written(attachment.Written);
+        if (written.open(QIODevice::ReadOnly))
+            found << qMakePair(attachment.Name, written.readAll());
+    }
+    return found;
+}
 
 } // namespace
 
@@ -146,6 +165,90 @@ private Q_SLOTS:
         QCOMPARE(sender.Panel_Text(1), QString("Brackenlead is done"));
         QCOMPARE(sender.Panel_Text(2), QString("All Messages Sent"));
         QCOMPARE(sender.Session.Last_SMTP_Verb, QString("QUIT"));
+    }
+
+    // The row's files go with it and with its copy, byte for byte; the event
+    // takes them over once the row is filed, and not before.
+    void the_files_go_with_the_row_and_its_copy()
+    {
+        Smtp_Test_Server server;
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        Update_Settings([](Program_Settings& s) {
+            s.Enabled_Cc_Redirection = true;
+            s.Cc_Address = "boss@example.com";
+        });
+        QByteArray binary;
+        for (int i = 0; i < 70000; ++i)
+            binary += char(i * 7 % 256);
+        const QByteArray text = QString("Preise für Zoë\r\n.\r\nend").toUtf8();
+        const QList<QPair<QString, QByteArray>> files = {{"price list.bin", binary}, {"Notizen für Zoë.txt", text}};
+        const qint64 row = f.Add_Row("ann@example.com", "Files");
+        QStringList paths;
+        Database db = f.folder.Db();
+        for (const auto& [name, bytes] : files) {
+            paths << f.folder.Write_File("Attachments/" + name, bytes);
+            db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) VALUES (?, ?, ?)",
+                       {row, paths.last(), name});
+        }
+        // The first try cannot file the row: its files stay with it.
+        db.Execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON Outbox BEGIN SELECT RAISE(ABORT, 'outbox is locked'); END");
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QTRY_COMPARE(server.Messages().size(), 2);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {row}).toInt(), 2);
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Attachments").toInt(), 0);
+        for (const QString& path : paths)
+            QVERIFY(QFileInfo::exists(path));
+
+        db.Execute("DROP TRIGGER keep_outbox");
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY(!f.Row_Exists(row));
+        QCOMPARE(server.Messages().size(), 2);
+        QCOMPARE(server.Messages()[0].to, QStringList({"ann@example.com"}));
+        QCOMPARE(server.Messages()[1].to, QStringList({"boss@example.com"}));
+        for (const Received_Mail& mail : server.Messages())
+            QCOMPARE(Attachments_Of(mail.data), files);
+        const QList<QSqlRecord> history = f.History();
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history[0].value("Has_Attachments").toInt(), 1);
+        const QList<QSqlRecord> taken = db.Select("SELECT * FROM Attachments WHERE Link_ID = ? AND Link_Database = 'E' "
+                                                  "ORDER BY rowid", {history[0].value("ID")});
+        QCOMPARE(taken.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(taken[i].value("Attachment_Path_Name").toString(), paths[i]);
+            QCOMPARE(taken[i].value("Attachment_Final_Name").toString(), files[i].first);
+            QVERIFY(QFileInfo::exists(paths[i]));
+        }
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
+    }
+
+    void a_row_whose_file_is_gone_is_held_and_the_others_go()
+    {
+        Smtp_Test_Server server;
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        const qint64 gone = f.Add_Row("ann@example.com", "File gone");
+        f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                              "VALUES (?, ?, 'gone.pdf')", {gone, f.folder.Path("Attachments/gone.pdf")});
+        const qint64 fine = f.Add_Row("bob@example.com", "Fine");
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY2(f.dialogs.messages[0].text.startsWith("The e-mail to ann@example.com cannot be sent: Cannot read the "
+                                                      "attachment "),
+                 qPrintable(f.dialogs.messages[0].text));
+        QVERIFY(f.Row_Exists(gone));
+        QVERIFY(!f.Row_Exists(fine));
+        // Held, not said again at every cycle.
+        f.clock.Advance(600);
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY(f.Row_Exists(gone));
+        QTRY_COMPARE(server.Messages().size(), 1);
+        QCOMPARE(server.Messages()[0].to, QStringList({"bob@example.com"}));
     }
 
     void an_empty_outbox_shows_its_texts_only()
@@ -526,11 +629,19 @@ private Q_SLOTS:
             s.Enabled_Cc_Redirection = true;
             s.Cc_Address = "cc-boss@example.com";
         });
-        f.Add_Row("ann@example.com", "One");
+        const qint64 row = f.Add_Row("ann@example.com", "One");
+        const QString file = f.folder.Write_File("Attachments/offer.txt", "the offer");
+        f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                              "VALUES (?, ?, 'Offer for Ann.txt')", {row, file});
         SMTP_Sender sender;
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.Texts(), QStringList({"Send SMTP CC E-mail failed. Connection Timed Out! Adding CC to Outbox"}));
         QCOMPARE(f.folder.Db().Scalar("SELECT ToEmail FROM Outbox").toString(), QString("cc-boss@example.com"));
+        // The copy waits with its own copy of the file, under the name it went with.
+        const QSqlRecord queued_file = f.folder.Db().Select_First("SELECT * FROM Outbox_Attachments");
+        QCOMPARE(queued_file.value("Attachment_Name").toString(), QString("Offer for Ann.txt"));
+        QVERIFY(queued_file.value("Attachment_Path").toString() != file);
+        QVERIFY(QFileInfo::exists(queued_file.value("Attachment_Path").toString()));
 
         f.clock.Advance(10);
         sender.Send_All_Messages();
@@ -550,6 +661,9 @@ private Q_SLOTS:
         QCOMPARE(ids[2], ids[1]);
         QVERIFY(ids[1] != ids[0]);
         QVERIFY(server.Messages()[2].data.contains("Subject: Cc:One\r\n"));
+        const QList<QPair<QString, QByteArray>> attached = {{"Offer for Ann.txt", "the offer"}};
+        for (const Received_Mail& mail : server.Messages())
+            QCOMPARE(Attachments_Of(mail.data), attached);
     }
 
     void a_sent_row_whose_event_fails_still_leaves_the_outbox()
