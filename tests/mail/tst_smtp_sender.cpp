@@ -54,6 +54,14 @@ struct Sending_Fixture {
              clock.Now().addSecs(60 * minutes_due), sent});
     }
     int Rows() { return folder.Db().Scalar("SELECT count(*) FROM Outbox").toInt(); }
+    // Cc redirection on, to that address.
+    void Copy_To(const QString& cc)
+    {
+        Update_Settings([&](Program_Settings& s) {
+            s.Enabled_Cc_Redirection = true;
+            s.Cc_Address = cc;
+        });
+    }
     bool Row_Exists(qint64 id) { return !folder.Db().Select_First("SELECT ID FROM Outbox WHERE ID = ?", {id}).isEmpty(); }
     QList<QSqlRecord> History() { return folder.Db().Select("SELECT * FROM Eventhistory ORDER BY ID"); }
     int Sent_Counter()
@@ -174,10 +182,7 @@ private Q_SLOTS:
         Smtp_Test_Server server;
         QVERIFY(server.Started());
         Sending_Fixture f(server.Port());
-        Update_Settings([](Program_Settings& s) {
-            s.Enabled_Cc_Redirection = true;
-            s.Cc_Address = "boss@example.com";
-        });
+        f.Copy_To("boss@example.com");
         QByteArray binary;
         for (int i = 0; i < 70000; ++i)
             binary += char(i * 7 % 256);
@@ -580,10 +585,7 @@ private Q_SLOTS:
         Smtp_Test_Server server;
         QVERIFY(server.Started());
         Sending_Fixture f(server.Port());
-        Update_Settings([](Program_Settings& s) {
-            s.Enabled_Cc_Redirection = true;
-            s.Cc_Address = "boss@example.com";
-        });
+        f.Copy_To("boss@example.com");
         f.Add_Row("ann@example.com", "One");
         f.Add_Row("bob@example.com", "Two");
         SMTP_Sender sender;
@@ -625,10 +627,7 @@ private Q_SLOTS:
         Smtp_Test_Server server(Smtp_Test_Server::Mode::No_Reply_To_First_Cc);
         QVERIFY(server.Started());
         Sending_Fixture f(server.Port());
-        Update_Settings([](Program_Settings& s) {
-            s.Enabled_Cc_Redirection = true;
-            s.Cc_Address = "cc-boss@example.com";
-        });
+        f.Copy_To("cc-boss@example.com");
         const qint64 row = f.Add_Row("ann@example.com", "One");
         const QString file = f.folder.Write_File("Attachments/offer.txt", "the offer");
         f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
@@ -733,10 +732,7 @@ private Q_SLOTS:
         const qint64 a = f.Add_Row("ann@example.com", "One");
         const qint64 b = f.Add_Row("bob@example.com", "Two");
         GlobalVariables::Message_Center_Running = false;
-        Update_Settings([](Program_Settings& s) {
-            s.Enabled_Cc_Redirection = true;
-            s.Cc_Address = "boss@example.com";
-        });
+        f.Copy_To("boss@example.com");
 
         // Exit is chosen while the first message is under way.
         bool asked = false;
