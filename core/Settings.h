@@ -29,6 +29,15 @@ struct Program_Settings {
     bool Translate_Product_Aliases = false;
 };
 
+// The sender address a new database starts with: not a real sender.
+inline constexpr const char* Placeholder_Default_Email_Address = "yourname@yourcompany.com";
+
+// True for the shipped placeholder sender address.
+inline bool Is_Placeholder_Sender(const QString& Address)
+{
+    return Address.trimmed().compare(Placeholder_Default_Email_Address, Qt::CaseInsensitive) == 0;
+}
+
 // The settings loaded last; all empty or off until the first load.
 const Program_Settings& Current_Settings();
 

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Mapi_Fetch.h"
 #include "Outbox_Sending.h"
+#include "Settings.h"
 
 namespace {
 
@@ -52,6 +53,18 @@ public:
         return true;
     }
 
+    // The row's own sender where it has one, else the settings'; with none
+    // (or the shipped placeholder) the mail program gives the sender.
+    void Prepare(Outbox_Message& Message) const override
+    {
+        if (Real_Sender(Message.From_Address))
+            return;
+        const Program_Settings& settings = Current_Settings();
+        const bool set = Real_Sender(settings.DefaultEmailAddress);
+        Message.From_Address = set ? settings.DefaultEmailAddress.trimmed() : QString();
+        Message.From_Name = set ? settings.DefaultEmailName : QString();
+    }
+
     Result Send(const Outbox_Message& Message) override
     {
         MAPIMessages& messages = MAPIMessages1();
@@ -61,6 +74,8 @@ public:
         messages.ComposeSubject = Message.Subject;
         messages.ComposeNoteText = Message.Text;
         messages.ComposeMessageID = Message.Message_ID;
+        messages.ComposeFromAddress = Message.From_Address;
+        messages.ComposeFromName = Message.From_Name;
         for (const Outgoing_Mail::File& file : Message.Files)
             messages.Add_Attachment(file.Path, file.Name);
         try {
@@ -103,6 +118,11 @@ public:
     }
 
 private:
+    static bool Real_Sender(const QString& address)
+    {
+        return !address.trimmed().isEmpty() && !Is_Placeholder_Sender(address);
+    }
+
     static QString Not_Sent_Line(const Outbox_Message& message, const QString& why)
     {
         const QString to = message.To_Address.trimmed().isEmpty() ? QString("with no address")

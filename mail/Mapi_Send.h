@@ -2,7 +2,9 @@
 // Sending the due outbox e-mails through the mail client.
 
 // Sends every due "Email Out" and "Sent Quote" entry with its attachments
-// (and a copy to the Cc address when redirection is on), files each one in
+// (and a copy to the Cc address when redirection is on), from the entry's
+// own sender, else the settings' (with neither, or the shipped placeholder,
+// the mail program gives the sender), files each one in
 // its contact's history with the files handed over to the new event, and
 // takes the entry out of the outbox right after it went. An entry that
 // cannot be sent (no address, a file that cannot be read, refused by the

@@ -161,7 +161,7 @@ bool SMTP_Sender::Settings_Ready()
         return false;
     }
     const QString sender = Current_Settings().DefaultEmailAddress.trimmed();
-    if (sender.isEmpty() || sender == Placeholder_Default_Email_Address) {
+    if (sender.isEmpty() || Is_Placeholder_Sender(sender)) {
         Message_Box("The default e-mail address has not been set. Go to settings, set it, and run "
                     "this option again.",
                     vbOKOnly, Program_Title);

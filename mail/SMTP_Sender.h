@@ -16,9 +16,6 @@
 #include "Outbox_Sending.h"
 #include "SMTP_Session.h"
 
-// The shipped sender address the settings start with: not a real sender.
-inline constexpr const char* Placeholder_Default_Email_Address = "yourname@yourcompany.com";
-
 class SMTP_Sender : public QObject, private Outbox_Transport {
     Q_OBJECT
 

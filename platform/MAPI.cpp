@@ -732,6 +732,8 @@ void MAPIMessages::Compose()
     ComposeSubject.clear();
     ComposeNoteText.clear();
     ComposeMessageID.clear();
+    ComposeFromAddress.clear();
+    ComposeFromName.clear();
     attachments_out_.clear();
 }
 
@@ -750,6 +752,8 @@ QByteArray MAPIMessages::Composed_Message() const
     if (RecipAddress.trimmed().isEmpty())
         throw MAPI_Error("The message has no recipient.");
     Outgoing_Mail mail;
+    mail.From_Address = ComposeFromAddress;
+    mail.From_Name = ComposeFromName;
     mail.To_Address = RecipAddress;
     mail.To_Name = RecipDisplayName;
     mail.Subject = ComposeSubject;

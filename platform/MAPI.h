@@ -112,8 +112,11 @@ public:
     // Removes the current message from the store and from the set.
     void Delete();
 
-    // Composing and sending. The sender is the mail client's own (sendmail's).
+    // Composing and sending. Without a sender address the sender is the
+    // mail client's own (sendmail's).
     void Compose();
+    QString ComposeFromAddress;
+    QString ComposeFromName;
     QString RecipAddress;
     QString RecipDisplayName;
     QString ComposeSubject;

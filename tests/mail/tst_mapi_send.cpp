@@ -93,6 +93,8 @@ private Q_SLOTS:
     void nothing_due_sends_nothing_and_counts_nothing_data();
     void nothing_due_sends_nothing_and_counts_nothing();
     void not_during_an_smtp_batch();
+    void the_sender_is_the_rows_else_the_settings_data();
+    void the_sender_is_the_rows_else_the_settings();
     void a_failure_of_the_run_names_its_error_number_data();
     void a_failure_of_the_run_names_its_error_number();
 
@@ -434,6 +436,46 @@ void tst_mapi_send::not_during_an_smtp_batch()
     QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
     QVERIFY(taken);
     QVERIFY(Outbox_Sending() == Outbox_Sender::None);
+}
+
+void tst_mapi_send::the_sender_is_the_rows_else_the_settings_data()
+{
+    QTest::addColumn<QString>("row_from");
+    QTest::addColumn<QString>("settings_from");
+    QTest::addColumn<QString>("from");   // the From header; empty: none
+    const QString placeholder = Placeholder_Default_Email_Address;
+    QTest::newRow("the row's own") << "sales@dealer.example" << "owner@dealer.example"
+                                   << "Sales Desk <sales@dealer.example>";
+    QTest::newRow("no sender in the row") << "" << "owner@dealer.example" << "Owner Name <owner@dealer.example>";
+    QTest::newRow("the placeholder in the row") << placeholder << "owner@dealer.example"
+                                                << "Owner Name <owner@dealer.example>";
+    QTest::newRow("the placeholder everywhere") << placeholder << placeholder << "";
+    QTest::newRow("no sender set") << "" << "" << "";
+}
+
+void tst_mapi_send::the_sender_is_the_rows_else_the_settings()
+{
+    QFETCH(QString, row_from);
+    QFETCH(QString, settings_from);
+    QFETCH(QString, from);
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    Update_Settings([&](Program_Settings& s) {
+        s.DefaultEmailAddress = settings_from;
+        s.DefaultEmailName = "Owner Name";
+    });
+    const qint64 row = Add_Outbox(db, 0, "Email Out", "jane@example.com", "Offer", clock.Now().addSecs(-60),
+                                  clock.Now());
+    db.Execute("UPDATE Outbox SET FromEmail = ?, FromEmailName = 'Sales Desk' WHERE ID = ?", {row_from, row});
+    Recording_Sendmail sendmail;
+    Send_All_Mapi_Messages();
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+    const QList<QByteArray> handed = sendmail.Messages();
+    QCOMPARE(handed.size(), 1);
+    const QByteArray header = "\n" + handed[0].left(handed[0].indexOf("\n\n") + 1);
+    const int at = header.indexOf("\nFrom: ");
+    QCOMPARE(at < 0 ? QString() : QString::fromUtf8(header.mid(at + 7, header.indexOf('\n', at + 1) - at - 7)), from);
+    QVERIFY(header.contains("\nTo: Name <jane@example.com>\n"));
 }
 
 void tst_mapi_send::a_failure_of_the_run_names_its_error_number_data()
