@@ -308,10 +308,14 @@ bool Process_Contact_Timeline(const QSqlRecord& contact, const QString& Product)
     if (Step_Not_In_Outbox(id, next, Product) != 1)
         return false;
     const QString action = Db_Text(step, "Event_Action");
+    // A step made before the sender was set keeps the shipped placeholder: the settings' sender goes instead.
+    const bool placeholder = Is_Placeholder_Sender(Db_Text(step, "SenderEmail"));
     Send_To_Outbox(id, Db_Text(contact, "Email"), Recipient_Name(contact),
                    Merge_With_Contact(Db_Text(step, "Subject"), contact),
-                   Merge_With_Contact(Db_Text(step, "Message"), contact), Db_Text(step, "SenderEmail"),
-                   Db_Text(step, "SenderEmailName"), Product, next, action, Now(), 0);
+                   Merge_With_Contact(Db_Text(step, "Message"), contact),
+                   placeholder ? Current_Settings().DefaultEmailAddress : Db_Text(step, "SenderEmail"),
+                   placeholder ? Current_Settings().DefaultEmailName : Db_Text(step, "SenderEmailName"), Product, next,
+                   action, Now(), 0);
     Main_Window().Set_Status_Panel(4, Db_Text(contact, "Email"));
     Main_Window().Set_Status_Panel(5, action);
     return true;

@@ -16,6 +16,9 @@
 
 namespace {
 
+const char* const No_Sender_Text =
+    "The default e-mail address has not been set. Go to settings, set it, and run this option again.";
+
 // How long the server gets to take one message; also how long a refused
 // row, or an unreachable server, rests before it is tried again.
 constexpr int Accept_Timeout_Seconds = 120;
@@ -32,9 +35,10 @@ struct Smtp_Sender_State {
     Outbox_Row_Memory<QHash<qint64, QDateTime>> refused_until;
     // Rows whose data went out without a confirmation, and how often.
     Outbox_Row_Memory<QHash<qint64, int>> unconfirmed;
-    // Rows that cannot be made into a message (a file cannot be read): held
-    // until the program starts again, not said again at every cycle.
-    Outbox_Row_Memory<QSet<qint64>> unreadable;
+    // Rows that cannot go as they stand (a file that cannot be read, the
+    // shipped placeholder sender): held until the program starts again, not
+    // said again at every cycle.
+    Outbox_Row_Memory<QSet<qint64>> held;
 
     void Reset()
     {
@@ -43,7 +47,7 @@ struct Smtp_Sender_State {
         running = nullptr;
         refused_until.Clear();
         unconfirmed.Clear();
-        unreadable.Clear();
+        held.Clear();
     }
 };
 
@@ -162,9 +166,7 @@ bool SMTP_Sender::Settings_Ready()
     }
     const QString sender = Current_Settings().DefaultEmailAddress.trimmed();
     if (sender.isEmpty() || Is_Placeholder_Sender(sender)) {
-        Message_Box("The default e-mail address has not been set. Go to settings, set it, and run "
-                    "this option again.",
-                    vbOKOnly, Program_Title);
+        Message_Box(No_Sender_Text, vbOKOnly, Program_Title);
         return false;
     }
     return true;
@@ -230,7 +232,7 @@ QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
             continue;
         if (unconfirmed.value(id) >= Unconfirmed_Tries)
             continue;   // held: it may have arrived
-        if (State().unreadable.Of_Current_Database().contains(id))
+        if (State().held.Of_Current_Database().contains(id))
             continue;
         refused.remove(id);
         rows << id;
@@ -241,6 +243,7 @@ QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
 bool SMTP_Sender::Begin(int Count)
 {
     Message_Counter = 1;
+    placeholder_said_ = false;
     Set_Panel(1, "Total # of Messages: " + QString::number(Count));
     Set_Progress_Visible(true);
     if (Count == 0)
@@ -258,11 +261,20 @@ void SMTP_Sender::Prepare(Outbox_Message& Message) const
 
 SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
 {
+    const qint64 id = Message.Row.value("ID").toLongLong();
+    // A row still from the shipped placeholder sender does not go; it is
+    // held, and said once for the batch.
+    if (Is_Placeholder_Sender(Message.From_Address)) {
+        State().held.Of_Current_Database().insert(id);
+        if (!placeholder_said_)
+            Message_Box(No_Sender_Text, vbOKOnly, Program_Title);
+        placeholder_said_ = true;
+        return Result::Not_Sent;
+    }
     if (!Message.Copy)
         Set_Panel(2, "Sending Message #: " + QString::number(Message_Counter));
     const bool ended = Send_And_Wait(Message);
     const SMTP_Session::Outcome outcome = Session.Last_Outcome();
-    const qint64 id = Message.Row.value("ID").toLongLong();
     if (outcome == SMTP_Session::Outcome::Accepted) {
         if (!Message.Copy) {
             any_accepted_ = true;
@@ -277,7 +289,7 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     if (!Running())
         return Result::Stop;
     if (outcome == SMTP_Session::Outcome::Unreadable) {
-        State().unreadable.Of_Current_Database().insert(id);
+        State().held.Of_Current_Database().insert(id);
         Message_Box("The e-mail to " + Message.To_Address + " cannot be sent: " + Session.Failure_Text()
                     + " It stays in the outbox and is not tried again until the program starts again.");
         return Result::Not_Sent;

@@ -98,6 +98,55 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT sum(NumOfEvents) FROM Stats WHERE Event = 'Messages Sent'").toInt(), 2);
         SMTP_Session::Set_Port_Override(0);
     }
+
+    // A step made before the sender was set keeps the shipped placeholder: its
+    // e-mail goes from the settings' sender; an entry posted from the
+    // placeholder before is refused with the settings' message and stays.
+    void a_step_made_before_the_sender_was_set_goes_from_the_settings_sender()
+    {
+        Smtp_Test_Server server;
+        QVERIFY(server.Started());
+        Test_Program_Folder folder;
+        const QDateTime start(QDate(2026, 12, 10), QTime(9, 0, 0));
+        Test_Clock clock(start.addSecs(60));
+        Scripted_Dialogs dialogs;
+        SMTP_Session::Set_Port_Override(server.Port());
+
+        Database db = folder.Db();
+        QCOMPARE(db.Scalar("SELECT DefaultEmailAddress FROM Settings").toString(),
+                 QString(Placeholder_Default_Email_Address));
+        db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
+        db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
+                   "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
+                   "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', ?, '')",
+                   {QString(Placeholder_Default_Email_Address)});
+        db.Insert("INSERT INTO Contacts (FirstName, Email, Product, Workflow_Start_Date) "
+                  "VALUES ('Ann', 'ann@example.com', 'Car', ?)",
+                  {start});
+        const qint64 old_entry = db.Insert(
+            "INSERT INTO Outbox (Out_Contact_ID, Out_Event_Type, ToEmail, Subject, Message, FromEmail, "
+            "Date_To_Execute_Event, Date_Sent_To_Outbox) VALUES (0, 'Email Out', 'bob@example.com', 'Old', 'Text', ?, ?, ?)",
+            {QString(Placeholder_Default_Email_Address), start, start});
+        db.Execute("UPDATE Settings SET SMTP_Server = '127.0.0.1', DefaultEmailAddress = 'owner@example.com', "
+                   "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1");
+        QVERIFY(Load_Settings());
+        frmContactSystem window;
+
+        Control<QAction>(&window, "mnuProcessWorkflows")->trigger();
+        const QSqlRecord posted = db.Select_First("SELECT * FROM Outbox WHERE ToEmail = 'ann@example.com'");
+        QCOMPARE(posted.value("FromEmail").toString(), QString("owner@example.com"));
+        QCOMPARE(posted.value("FromEmailName").toString(), QString("Owner"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 20000);
+        QCOMPARE(server.Messages()[0].from, QString("owner@example.com"));
+        QVERIFY(server.Messages()[0].data.contains("From: Owner <owner@example.com>\r\n"));
+        QTRY_COMPARE(dialogs.Texts(), QStringList({"The default e-mail address has not been set. Go to settings, set "
+                                                   "it, and run this option again."}));
+        Stop_Message_Center();
+        QTRY_VERIFY(!Message_Center());
+        QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {old_entry}).isEmpty());
+        QCOMPARE(server.Messages().size(), 1);
+        SMTP_Session::Set_Port_Override(0);
+    }
 };
 
 QTEST_MAIN(Workflow_Smtp_Test)

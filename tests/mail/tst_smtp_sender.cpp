@@ -230,6 +230,35 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
     }
 
+    // Rows still from the shipped placeholder sender are held and said once;
+    // the others go.
+    void rows_from_the_placeholder_sender_are_refused()
+    {
+        Smtp_Test_Server server;
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        QList<qint64> placeholder;
+        for (const char* to : {"ann@example.com", "bob@example.com"}) {
+            placeholder << f.Add_Row(to, "From nobody");
+            f.folder.Db().Execute("UPDATE Outbox SET FromEmail = ? WHERE ID = ?",
+                                  {QString(Placeholder_Default_Email_Address), placeholder.last()});
+        }
+        const qint64 fine = f.Add_Row("cy@example.com", "Fine");
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.Texts(), QStringList({"The default e-mail address has not been set. Go to settings, set it, "
+                                                 "and run this option again."}));
+        QCOMPARE(f.dialogs.messages[0].title, QString(Program_Title));
+        QVERIFY(!f.Row_Exists(fine));
+        f.clock.Advance(600);
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        for (const qint64 id : placeholder)
+            QVERIFY(f.Row_Exists(id));
+        QTRY_COMPARE(server.Messages().size(), 1);
+        QCOMPARE(server.Messages()[0].to, QStringList({"cy@example.com"}));
+    }
+
     void a_row_whose_file_is_gone_is_held_and_the_others_go()
     {
         Smtp_Test_Server server;
