@@ -65,6 +65,52 @@ void SMTP_Session::Set_Port_Override(int Port)
     Port_Override() = Port;
 }
 
+SMTP_Session::Server_Address SMTP_Session::Parse_Server(const QString& Setting)
+{
+    const QString text = Setting.trimmed();
+    Server_Address address;
+    QString port;
+    bool port_given = false;
+    if (text.startsWith('[')) {
+        const int end = text.indexOf(']');
+        if (end < 0) {
+            address.Problem = "it opens a \"[\" that it does not close";
+            return address;
+        }
+        address.Host = text.mid(1, end - 1).trimmed();
+        const QString rest = text.mid(end + 1);
+        if (!rest.isEmpty() && !rest.startsWith(':')) {
+            address.Problem = "only \":\" and a port may follow the \"]\"";
+            return address;
+        }
+        port_given = !rest.isEmpty();
+        port = rest.mid(1);
+    } else if (text.count(':') == 1) {
+        const int colon = text.indexOf(':');
+        address.Host = text.left(colon).trimmed();
+        port = text.mid(colon + 1);
+        port_given = true;
+    } else {
+        address.Host = text;   // a name, an IPv4 address, or an IPv6 address without a port
+    }
+    if (address.Host.isEmpty()) {
+        address.Problem = "it names no server";
+        return address;
+    }
+    if (!port_given) {
+        address.Port = Smtp_Port();
+        return address;
+    }
+    static const QRegularExpression digits("^[0-9]{1,5}$");
+    const int number = digits.match(port.trimmed()).hasMatch() ? port.trimmed().toInt() : 0;
+    if (number < 1 || number > 65535) {
+        address.Problem = "\"" + port + "\" is not a port from 1 to 65535";
+        return address;
+    }
+    address.Port = number;
+    return address;
+}
+
 QString SMTP_Session::One_Line(const QString& Value)
 {
     static const QRegularExpression breaks("[\\r\\n]+");
@@ -106,13 +152,24 @@ void SMTP_Session::Send_SMTP_Mail(const QString& FromEmail, const QString& FromE
         return;
     }
 
-    const int result = Socket_Connect(Smtp_Port(), Server_Host, 30);
-    if (result != 0 && busy_) {
-        Restore_Mouse_Pointer();
-        Finish(Outcome::No_Connection);
-        Socket_Disconnect();
-        Message_Box("Problem with Connection", vbInformation | vbOKOnly, Program_Title);
+    const Server_Address server = Parse_Server(Server_Host);
+    QString why;
+    if (!server.Problem.isEmpty()) {
+        why = "The SMTP server setting \"" + Server_Host.trimmed() + "\" cannot be used: " + server.Problem
+              + ". Write it as host, host:port or [IPv6 address]:port.";
+    } else {
+        const int result = Socket_Connect(server.Port, server.Host, 30);
+        if (result == 0 || !busy_)
+            return;
+        why = "No connection could be made to the SMTP server " + server.Host + " on port "
+              + QString::number(server.Port) + ": "
+              + (result == 2 ? QString("it did not answer within 30 seconds.") : connect_error_ + ".");
     }
+    Restore_Mouse_Pointer();
+    Finish(Outcome::No_Connection);
+    Socket_Disconnect();
+    failure_ = why;
+    Message_Box("Problem with Connection\n\n" + why, vbInformation | vbOKOnly, Program_Title);
 }
 
 int SMTP_Session::Socket_Connect(int Port, const QString& Host, int Timeout_Seconds)
@@ -125,6 +182,7 @@ int SMTP_Session::Socket_Connect(int Port, const QString& Host, int Timeout_Seco
         dsSocket1.Set_RemoteHost(Host.trimmed());
     Socket_Connected = false;
     connect_failed_ = false;
+    connect_error_ = "the address cannot be used";
     if (!dsSocket1.Action(2))
         return 4;
     Wait_Until([this] { return Socket_Connected || connect_failed_ || !busy_; }, Timeout_Seconds);
@@ -270,6 +328,7 @@ void SMTP_Session::dsSocket1_SendReady()
 void SMTP_Session::dsSocket1_Failed(const QString& Description)
 {
     connect_failed_ = true;
+    connect_error_ = Description;
     const bool was_connected = Socket_Connected;
     Socket_Connected = false;
     if (Description.startsWith("The server sent a reply"))

@@ -43,12 +43,25 @@ public:
 
     explicit SMTP_Session(QObject* parent = nullptr);
 
-    // The port of the SMTP server: 25. Tests point the client elsewhere.
+    // The port of the SMTP server when the setting names none: 25. Tests
+    // point the client elsewhere.
     static int Smtp_Port();
     static void Set_Port_Override(int Port);   // 0: the standard port again
 
+    // The SMTP_Server setting read as "host", "host:port" or "[IPv6
+    // address]:port" (a bare IPv6 address is a host); a host alone keeps
+    // Smtp_Port(). Problem says what is wrong when it names no host or no
+    // port from 1 to 65535.
+    struct Server_Address {
+        QString Host;
+        int Port = 0;
+        QString Problem;
+    };
+    static Server_Address Parse_Server(const QString& Setting);
+
     // Stores the message in hand, closes the previous connection and
-    // connects to the SMTP_Server setting (30 seconds at most). Returns when
+    // connects to the server the SMTP_Server setting names (30 seconds at
+    // most); "Problem with Connection" names the host and port tried. Returns when
     // the connection is up or has failed; the rest of the dialogue runs on
     // the server's replies, and Finished tells how it ended.
     // Message_ID (without angle brackets) names the message, the same at
@@ -123,5 +136,6 @@ private:
     QByteArray block_;
     bool busy_ = false;
     bool connect_failed_ = false;
+    QString connect_error_;      // why the connection could not be made
     Outcome outcome_ = Outcome::None;
 };

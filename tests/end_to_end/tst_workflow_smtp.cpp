@@ -9,13 +9,35 @@
 #include "Find_Control.h"
 #include "GlobalVariables.h"
 #include "MessageCenter.h"
-#include "SMTP_Session.h"
 #include "Settings.h"
 #include "Smtp_Test_Server.h"
 #include "Test_Support.h"
 #include "Workflow_Run.h"
 #include "frmContactSystem.h"
 #include "pages/Outbox_Page.h"
+
+namespace {
+
+// A fresh database, a real SMTP server on a port of its own, the test clock
+// and dialogs.
+struct Workflow_Fixture {
+    Smtp_Test_Server server;
+    Test_Program_Folder folder;
+    const QDateTime start{QDate(2026, 12, 10), QTime(9, 0, 0)};
+    Test_Clock clock{start.addSecs(60)};
+    Scripted_Dialogs dialogs;
+    Database db{folder.Db()};
+
+    // The settings as the user fills them in: the server named with its port.
+    void Set_Up_Sending()
+    {
+        db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                   "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
+                   {"127.0.0.1:" + QString::number(server.Port())});
+    }
+};
+
+} // namespace
 
 // From a fresh database to a delivered workflow e-mail and back again.
 class Workflow_Smtp_Test : public QObject {
@@ -24,17 +46,10 @@ class Workflow_Smtp_Test : public QObject {
 private Q_SLOTS:
     void workflow_steps_reach_the_server_and_the_history()
     {
-        Smtp_Test_Server server;
-        QVERIFY(server.Started());
-        Test_Program_Folder folder;
-        const QDateTime start(QDate(2026, 12, 10), QTime(9, 0, 0));
-        Test_Clock clock(start.addSecs(60));
-        Scripted_Dialogs dialogs;
-        SMTP_Session::Set_Port_Override(server.Port());
-
-        Database db = folder.Db();
-        db.Execute("UPDATE Settings SET SMTP_Server = '127.0.0.1', DefaultEmailAddress = 'owner@example.com', "
-                   "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1");
+        Workflow_Fixture f;
+        QVERIFY(f.server.Started());
+        auto& [server, folder, start, clock, dialogs, db] = f;
+        f.Set_Up_Sending();
         db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
         db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
                    "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
@@ -96,7 +111,6 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Texts(),
                  QStringList({"All Prospects Have Been Processed. Revise them using the respective viewers."}));
         QCOMPARE(db.Scalar("SELECT sum(NumOfEvents) FROM Stats WHERE Event = 'Messages Sent'").toInt(), 2);
-        SMTP_Session::Set_Port_Override(0);
     }
 
     // A step made before the sender was set keeps the shipped placeholder: its
@@ -104,15 +118,9 @@ private Q_SLOTS:
     // placeholder before is refused with the settings' message and stays.
     void a_step_made_before_the_sender_was_set_goes_from_the_settings_sender()
     {
-        Smtp_Test_Server server;
-        QVERIFY(server.Started());
-        Test_Program_Folder folder;
-        const QDateTime start(QDate(2026, 12, 10), QTime(9, 0, 0));
-        Test_Clock clock(start.addSecs(60));
-        Scripted_Dialogs dialogs;
-        SMTP_Session::Set_Port_Override(server.Port());
-
-        Database db = folder.Db();
+        Workflow_Fixture f;
+        QVERIFY(f.server.Started());
+        auto& [server, folder, start, clock, dialogs, db] = f;
         QCOMPARE(db.Scalar("SELECT DefaultEmailAddress FROM Settings").toString(),
                  QString(Placeholder_Default_Email_Address));
         db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
@@ -127,8 +135,7 @@ private Q_SLOTS:
             "INSERT INTO Outbox (Out_Contact_ID, Out_Event_Type, ToEmail, Subject, Message, FromEmail, "
             "Date_To_Execute_Event, Date_Sent_To_Outbox) VALUES (0, 'Email Out', 'bob@example.com', 'Old', 'Text', ?, ?, ?)",
             {QString(Placeholder_Default_Email_Address), start, start});
-        db.Execute("UPDATE Settings SET SMTP_Server = '127.0.0.1', DefaultEmailAddress = 'owner@example.com', "
-                   "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1");
+        f.Set_Up_Sending();
         QVERIFY(Load_Settings());
         frmContactSystem window;
 
@@ -145,7 +152,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!Message_Center());
         QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {old_entry}).isEmpty());
         QCOMPARE(server.Messages().size(), 1);
-        SMTP_Session::Set_Port_Override(0);
     }
 };
 

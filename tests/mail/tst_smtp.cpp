@@ -261,20 +261,94 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // The message names the host and the port it tried, or what is wrong
+    // with the setting.
+    void an_unreachable_server_is_a_connection_problem_data()
+    {
+        QTest::addColumn<QString>("setting");   // %1: a port where nothing listens
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing listens") << "127.0.0.1:%1" << "Problem with Connection\n\nNo connection could be made to "
+                                            "the SMTP server 127.0.0.1 on port %1: Connection refused.";
+        QTest::newRow("not a port") << "127.0.0.1:25x" << "Problem with Connection\n\nThe SMTP server setting "
+                                       "\"127.0.0.1:25x\" cannot be used: \"25x\" is not a port from 1 to 65535. Write it "
+                                       "as host, host:port or [IPv6 address]:port.";
+    }
     void an_unreachable_server_is_a_connection_problem()
     {
+        QFETCH(QString, setting);
+        QFETCH(QString, shown);
         Test_Clock clock;
         Scripted_Dialogs dialogs;
-        Update_Settings([&](Program_Settings& s) { s.SMTP_Server = "127.0.0.1"; });
-        SMTP_Session::Set_Port_Override(Unused_Port());
+        const QString port = QString::number(Unused_Port());
+        Update_Settings([&](Program_Settings& s) { s.SMTP_Server = setting.arg(port); });
         SMTP_Session session;
 
         session.Send_SMTP_Mail("me@example.com", "Me", "ann@example.com", "Ann", "S", "T");
         QVERIFY(!session.Busy());
         QCOMPARE(session.Last_Outcome(), SMTP_Session::Outcome::No_Connection);
-        QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text, QString("Problem with Connection"));
+        QCOMPARE(dialogs.Texts(), QStringList({shown.arg(port)}));
         QCOMPARE(dialogs.messages[0].title, QString(Program_Title));
+    }
+
+    void the_server_setting_names_host_and_port_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");        // 0: the setting cannot be used
+        QTest::newRow("a name") << "smtp.example.com" << "smtp.example.com" << 25;
+        QTest::newRow("a name and port") << "smtp.example.com:2525" << "smtp.example.com" << 2525;
+        QTest::newRow("blanks around") << " 10.0.0.1:587 " << "10.0.0.1" << 587;
+        QTest::newRow("an IPv4 address") << "192.168.0.1" << "192.168.0.1" << 25;
+        QTest::newRow("IPv6 with a port") << "[::1]:2525" << "::1" << 2525;
+        QTest::newRow("IPv6 in brackets") << "[2001:db8::1]" << "2001:db8::1" << 25;
+        QTest::newRow("bare IPv6") << "2001:db8::25" << "2001:db8::25" << 25;
+        QTest::newRow("highest port") << "mail:65535" << "mail" << 65535;
+        QTest::newRow("port 0") << "mail:0" << "mail" << 0;
+        QTest::newRow("port too high") << "mail:65536" << "mail" << 0;
+        QTest::newRow("no port after the colon") << "mail:" << "mail" << 0;
+        QTest::newRow("letters for a port") << "mail:smtp" << "mail" << 0;
+        QTest::newRow("a sign") << "mail:+25" << "mail" << 0;
+        QTest::newRow("no host") << ":2525" << "" << 0;
+        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("an unclosed bracket") << "[::1:2525" << "" << 0;
+        QTest::newRow("text after the bracket") << "[::1]2525" << "::1" << 0;
+    }
+    void the_server_setting_names_host_and_port()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const SMTP_Session::Server_Address address = SMTP_Session::Parse_Server(setting);
+        QCOMPARE(address.Problem.isEmpty(), port > 0);
+        if (port > 0) {
+            QCOMPARE(address.Host, host);
+            QCOMPARE(address.Port, port);
+        }
+    }
+
+    // A real server on a port other than 25, named in the setting.
+    void a_server_on_its_own_port_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("IPv4") << int(Smtp_Test_Server::Mode::Smtp) << "127.0.0.1:%1";
+        QTest::newRow("IPv6") << int(Smtp_Test_Server::Mode::Smtp_IPv6) << "[::1]:%1";
+    }
+    void a_server_on_its_own_port()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, setting);
+        Smtp_Test_Server server{Smtp_Test_Server::Mode(mode)};
+        QVERIFY(server.Started());
+        QVERIFY(server.Port() != 25);
+        Test_Clock clock;
+        Scripted_Dialogs dialogs;
+        Update_Settings([&](Program_Settings& s) { s.SMTP_Server = setting.arg(server.Port()); });
+        SMTP_Session session;
+        QVERIFY(Send(session, "ann@example.com", "On its own port", "Text"));
+        QVERIFY(dialogs.messages.isEmpty());
+        QTRY_COMPARE(server.Messages().size(), 1);
+        QCOMPARE(server.Messages()[0].to, QStringList({"ann@example.com"}));
     }
 
     // A scripted peer in this process: what the client sends, and replies cut

@@ -560,7 +560,9 @@ private Q_SLOTS:
         const QDateTime start = f.clock.Now();
         sender.Send_All_Messages();
         QVERIFY(start.secsTo(f.clock.Now()) < 60);
-        QCOMPARE(f.dialogs.Texts(), QStringList({"Problem with Connection"}));
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY(f.dialogs.messages[0].text.startsWith("Problem with Connection\n\nNo connection could be made to the "
+                                                      "SMTP server 127.0.0.1 on port "));
         QVERIFY(f.Row_Exists(a));
     }
 
@@ -572,7 +574,7 @@ private Q_SLOTS:
         // When, on the clock, each connection problem was reported.
         QList<QDateTime> problems;
         Set_Message_Box_Handler([&](const QString& text, int, const QString&) {
-            if (text == "Problem with Connection")
+            if (text.startsWith("Problem with Connection"))
                 problems << f.clock.Now();
             return int(vbOK);
         });

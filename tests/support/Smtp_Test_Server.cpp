@@ -13,6 +13,7 @@ QString Mode_Name(Smtp_Test_Server::Mode mode)
     using Mode = Smtp_Test_Server::Mode;
     switch (mode) {
     case Mode::Smtp: return "smtp";
+    case Mode::Smtp_IPv6: return "smtp6";
     case Mode::Silent: return "silent";
     case Mode::Hang_Up_In_Data: return "hangup";
     case Mode::Data_Answered_250: return "data250";

@@ -1,5 +1,6 @@
 #pragma once
-// An SMTP peer on 127.0.0.1 for the tests: a real aiosmtpd server that keeps
+// An SMTP peer on 127.0.0.1 for the tests: a real aiosmtpd server (or one on
+// ::1) that keeps
 // every accepted message, a server that accepts connections and never
 // answers, one that closes the connection in the middle of the data, or one
 // of the misbehaving servers below, which also keep every command line they
@@ -22,6 +23,7 @@ class Smtp_Test_Server {
 public:
     enum class Mode {
         Smtp,
+        Smtp_IPv6,               // the same on ::1
         Silent,
         Hang_Up_In_Data,
         Data_Answered_250,       // 250 instead of 354 to DATA

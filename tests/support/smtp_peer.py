@@ -7,6 +7,7 @@ usage: smtp_peer.py MODE FOLDER
                Recipients starting "refuse" get 550, "moved" get a 551 with
                the forward path <forwarded@example.com>, "lost" a 551 without
                one; a sender starting "reject" gets 554 after the data.
+  MODE smtp6:  the same on the IPv6 loopback address ::1.
   MODE silent: accepts connections and never says a word.
   MODE hangup: answers the dialogue up to 354, reads a little of the data
                and closes the connection without a reply.
@@ -35,9 +36,9 @@ import sys
 import threading
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
+def free_port(host="127.0.0.1"):
+    s = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET)
+    s.bind((host, 0))
     port = s.getsockname()[1]
     s.close()
     return port
@@ -50,7 +51,7 @@ def wait_for_stdin_close():
         pass
 
 
-def run_smtp(folder):
+def run_smtp(folder, host="127.0.0.1"):
     from aiosmtpd.controller import Controller
 
     class Handler:
@@ -78,8 +79,8 @@ def run_smtp(folder):
             os.rename(base + ".eml.tmp", base + ".eml")
             return "250 Message accepted for delivery"
 
-    port = free_port()
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port)
+    port = free_port(host)
+    controller = Controller(Handler(), hostname=host, port=port)
     controller.start()
     print("PORT %d" % port, flush=True)
     wait_for_stdin_close()
@@ -284,6 +285,8 @@ if __name__ == "__main__":
         run_silent()
     elif sys.argv[1] == "hangup":
         run_hangup()
+    elif sys.argv[1] == "smtp6":
+        run_smtp(sys.argv[2], "::1")
     elif sys.argv[1] != "smtp":
         run_misbehaving(sys.argv[1], sys.argv[2])
     else:
