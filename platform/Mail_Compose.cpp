@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QMimeDatabase>
+#include <QStringDecoder>
+#include <algorithm>
 #include <gmime/gmime.h>
 
 #include "MAPI.h"
@@ -47,17 +49,97 @@ GMimeObject* Text_Part(const QString& Text)
     return GMIME_OBJECT(text);
 }
 
+bool Is_Ascii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool Is_Utf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// A parameter value outside ASCII as RFC 2231 gives it: UTF-8, percent-encoded,
+// cut into numbered continuations between characters, never inside one (a
+// reader that decodes each piece on its own reads every piece whole), each
+// line within the standard's 78 columns.
+QByteArray Extended_Parameter(const QByteArray& attribute, const QString& value)
+{
+    static const QByteArray plain = "!#$&+-.^_`|~";
+    QList<QByteArray> characters;
+    for (const char32_t code : value.toUcs4()) {
+        QByteArray encoded;
+        for (const char byte : QString::fromUcs4(&code, 1).toUtf8()) {
+            const unsigned char c = static_cast<unsigned char>(byte);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || plain.contains(byte))
+                encoded += byte;
+            else
+                encoded += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        }
+        characters << encoded;
+    }
+    const QByteArray charset = "UTF-8''";
+    QByteArray whole = charset;
+    for (const QByteArray& encoded : characters)
+        whole += encoded;
+    if (attribute.size() + 2 + whole.size() + 2 <= 76)
+        return "\t" + attribute + "*=" + whole;
+    QList<QByteArray> lines;
+    QByteArray line;
+    for (const QByteArray& encoded : characters) {
+        const QByteArray head = "\t" + attribute + "*" + QByteArray::number(lines.size()) + "*="
+                                + (lines.isEmpty() ? charset : QByteArray());
+        if (!line.isEmpty() && head.size() + line.size() + encoded.size() + 1 > 77) {
+            lines << head + line;
+            line.clear();
+        }
+        line += encoded;
+    }
+    lines << "\t" + attribute + "*" + QByteArray::number(lines.size()) + "*=" + (lines.isEmpty() ? charset : QByteArray())
+                 + line;
+    return lines.join(";\n");
+}
+
+// Sets a header's text as it goes out: GMime's own folding of an encoded
+// parameter may cut a character in two.
+void Set_Raw_Header(GMimePart* part, const char* name, const QByteArray& value)
+{
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(part)), name);
+    if (header)
+        g_mime_header_set_raw_value(header, (" " + value + "\n").constData());
+}
+
 GMimeObject* File_Part(const Outgoing_Mail::File& file, const QMimeDatabase& types)
 {
     QFile in(file.Path);
     if (!in.open(QIODevice::ReadOnly))
         throw MAPI_Error("Cannot read the attachment " + file.Path + ": " + in.errorString());
     const QByteArray data = in.readAll();
-    const QStringList type = types.mimeTypeForFile(file.Path).name().split('/');
-    GMimePart* part = g_mime_part_new_with_type(type.value(0, "application").toUtf8().constData(),
-                                                type.value(1, "octet-stream").toUtf8().constData());
+    QStringList type = types.mimeTypeForFile(file.Path).name().split('/');
+    // A text names its charset when it is UTF-8; one in a charset that is
+    // not known goes as bytes.
+    QByteArray charset;
+    if (type.value(0) == "text" && !Is_Ascii(data)) {
+        if (Is_Utf8(data))
+            charset = "utf-8";
+        else
+            type = QStringList({"application", "octet-stream"});
+    }
+    const QByteArray major = type.value(0, "application").toUtf8(), minor = type.value(1, "octet-stream").toUtf8();
+    GMimePart* part = g_mime_part_new_with_type(major.constData(), minor.constData());
+    if (!charset.isEmpty())
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", charset.constData());
     const QString own = file.Name.isEmpty() ? QFileInfo(file.Path).fileName() : file.Name;
-    g_mime_part_set_filename(part, Safe_Attachment_Name(own).toUtf8().constData());
+    const QString name = Safe_Attachment_Name(own);
+    g_mime_part_set_filename(part, name.toUtf8().constData());
+    if (!Is_Ascii(name.toUtf8())) {
+        Set_Raw_Header(part, "Content-Type",
+                       major + "/" + minor + (charset.isEmpty() ? QByteArray() : "; charset=" + charset) + ";\n"
+                           + Extended_Parameter("name", name));
+        Set_Raw_Header(part, "Content-Disposition", "attachment;\n" + Extended_Parameter("filename", name));
+    }
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(data.constData(), data.size());
     GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
     g_object_unref(stream);
