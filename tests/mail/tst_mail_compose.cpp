@@ -58,6 +58,15 @@ bool Pieces_Decode_Whole(const QString& field, const QString& attribute, QString
     return true;
 }
 
+// Writes the bytes to a file of the folder; its path.
+QString Written(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
 } // namespace
 
 class tst_mail_compose : public QObject {
@@ -81,11 +90,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Test_Clock clock;
         QTemporaryDir dir;
-        const QString path = dir.filePath("stored.bin");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("content");
-        file.close();
+        const QString path = Written(dir, "stored.bin", "content");
+        QVERIFY(!path.isEmpty());
         Outgoing_Mail mail;
         mail.To_Address = "jane@example.com";
         mail.Subject = "Files";
@@ -108,11 +114,8 @@ private Q_SLOTS:
         }
 
         // Read back whole by the parser.
-        const QString eml = dir.filePath("mail.eml");
-        QFile out(eml);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(message);
-        out.close();
+        const QString eml = Written(dir, "mail.eml", message);
+        QVERIFY(!eml.isEmpty());
         const Mail_Content read = Parse_Mail_File(eml, "mail", dir.filePath("att"));
         QCOMPARE(read.Attachments.size(), 1);
         QCOMPARE(read.Attachments[0].Name, Safe_Attachment_Name(name));
@@ -138,18 +141,16 @@ private Q_SLOTS:
         QFETCH(QString, type);
         Test_Clock clock;
         QTemporaryDir dir;
-        const QString path = dir.filePath(file);
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-        out.close();
+        const QString path = Written(dir, file, content);
+        QVERIFY(!path.isEmpty());
         Outgoing_Mail mail;
         mail.To_Address = "jane@example.com";
         mail.Date = clock.Now();
         mail.Files << Outgoing_Mail::File{path, QString()};
         const QString field = Field(Part_Fields(Compose_Mail(mail)), "Content-Type");
-        QCOMPARE(field.section(';', 0, 0).trimmed() + (field.contains("charset=") ? "; " + field.mid(field.indexOf("charset=")).section(';', 0, 0) : QString()),
-                 type);
+        const QString charset = field.contains("charset=") ? field.mid(field.indexOf("charset=")).section(';', 0, 0)
+                                                          : QString();
+        QCOMPARE(field.section(';', 0, 0).trimmed() + (charset.isEmpty() ? QString() : "; " + charset), type);
     }
 };
 
