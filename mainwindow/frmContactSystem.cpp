@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -108,6 +110,39 @@ frmContactSystem::~frmContactSystem()
         Register_Planning_Main_Window(nullptr);
     Set_Dialog_Parent(nullptr);
 }
+
+namespace {
+
+// Scrolls its page up and down only: it is as wide as the page needs, and
+// as high as there is room for.
+class Vertical_Scroller : public QScrollArea {
+public:
+    Vertical_Scroller()
+    {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QScrollArea::minimumSizeHint();
+        if (!widget())
+            return least;
+        const int page = widget()->minimumSizeHint().expandedTo(widget()->minimumSize()).width();
+        return {qMax(least.width(), page + verticalScrollBar()->sizeHint().width() + 2 * frameWidth()),
+                least.height()};
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The page asks for another size: so does the scroller round it.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::event(event);
+    }
+};
+
+} // namespace
 
 // ---- Start-up ------------------------------------------------------------------------
 
@@ -283,7 +318,13 @@ QWidget* frmContactSystem::Build_Contacts_Area()
     for (QWidget* frame : std::initializer_list<QWidget*>{frameContactDetails, frameWelcomeMessage, frameEventView,
                                                           frameSchedule, frameRecordCall, frameEmailOutView})
         Detail_Area->addWidget(frame);
-    Detail_Splitter->addWidget(Detail_Area);
+    // A frame with less room than it needs scrolls: opening it never makes the window grow.
+    auto* detail_scroller = Named(new Vertical_Scroller, "Detail_Scroller");
+    detail_scroller->setFrameShape(QFrame::NoFrame);
+    detail_scroller->setWidgetResizable(true);
+    detail_scroller->setFocusPolicy(Qt::NoFocus);
+    detail_scroller->setWidget(Detail_Area);
+    Detail_Splitter->addWidget(detail_scroller);
     Detail_Splitter->setStretchFactor(0, 1);
     Detail_Splitter->setStretchFactor(1, 3);
     contact_layout->addWidget(Detail_Splitter, 1);

@@ -44,12 +44,28 @@ void Show_Read_Only_Look(QWidget* box)
         box->setPalette(palette);
 }
 
+const char* const Own_Focus_Property = "_brackenlead_own_focus_policy";
+
+// Tab passes a read-only one-line box by; it takes its own policy back when editable.
+void Set_Tab_Stop(QLineEdit* line)
+{
+    if (!line->property(Own_Focus_Property).isValid())
+        line->setProperty(Own_Focus_Property, int(line->focusPolicy()));
+    const auto own = Qt::FocusPolicy(line->property(Own_Focus_Property).toInt());
+    line->setFocusPolicy(line->isReadOnly() ? Qt::FocusPolicy(own & ~Qt::TabFocus) : own);
+}
+
 void Insert_Tab(QObject* object)
 {
     if (auto* area = qobject_cast<QTextEdit*>(object))
         area->textCursor().insertText("\t");
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(object))
         plain->textCursor().insertText("\t");
+}
+
+bool Inside_Spin_Box(const QLineEdit* line)
+{
+    return qobject_cast<const QAbstractSpinBox*>(line->parent()) != nullptr;
 }
 
 bool Is_Ctrl_Tab(const QEvent* event)
@@ -69,6 +85,8 @@ public:
             Polish(watched);
             break;
         case QEvent::ReadOnlyChange:
+            if (auto* line = qobject_cast<QLineEdit*>(watched); line && !Inside_Spin_Box(line))
+                Set_Tab_Stop(line);
             if (qobject_cast<QLineEdit*>(watched) || Is_Text_Area(watched))
                 Show_Read_Only_Look(static_cast<QWidget*>(watched));
             break;
@@ -96,9 +114,10 @@ private:
     {
         if (auto* line = qobject_cast<QLineEdit*>(object)) {
             // A spin box keeps its own number in view.
-            if (qobject_cast<QAbstractSpinBox*>(line->parent()))
+            if (Inside_Spin_Box(line))
                 return;
             Show_Read_Only_Look(line);
+            Set_Tab_Stop(line);
             // A selected text (a cell editor's, a refused entry's) is there to be typed over.
             if (!line->isModified() && !line->hasSelectedText())
                 line->setCursorPosition(0);

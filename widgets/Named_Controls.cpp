@@ -6,6 +6,8 @@
 #include <QStatusBar>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -62,6 +64,28 @@ QLabel* Caption_Of(const QWidget* area, const QWidget* control)
         if (label->buddy() == control)
             return label;
     return nullptr;
+}
+
+int Text_Box_Width(const QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    // The box keeps 2 pixels each side of its text, and one for the cursor.
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    const QSize text_size(box->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + margins.left() + margins.right(),
+                          box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text_size, box).width();
+}
+
+void Set_Tab_Order(std::initializer_list<QWidget*> controls)
+{
+    QWidget* before = nullptr;
+    for (QWidget* control : controls) {
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
 }
 
 void Take_Any_Length(std::initializer_list<QLineEdit*> boxes)

@@ -46,6 +46,15 @@ void Set_Least_Lines(QAbstractScrollArea* area, int lines);
 // makes the window grow.
 QWidget* Scrolling_Page(QWidget* frame);
 
+// An e-mail address of the usual length, which its boxes show whole.
+inline constexpr const char* Usual_Email_Address = "firstname.lastname@example.com";
+
+// How wide the one-line box must be to show the text whole.
+int Text_Box_Width(const QLineEdit* box, const QString& text);
+
+// Tab walks the controls in this order.
+void Set_Tab_Order(std::initializer_list<QWidget*> controls);
+
 // A box keeps 32767 characters unless told otherwise: a longer stored value
 // would be cut short, and stored so by the next save.
 void Take_Any_Length(std::initializer_list<QLineEdit*> boxes);

@@ -1,5 +1,6 @@
 #include "Group_Value_Picker.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QSqlRecord>
 #include <QVBoxLayout>
@@ -31,7 +32,10 @@ Group_Value_Picker::Group_Value_Picker(QWidget* parent, const Kind& kind, Group_
     connect(List, &List_View::Column_Click, List, &List_View::Column_Sort);
     List->installEventFilter(this);
     Fill_List();
-    resize(340, 380);
+    // Wide enough for the window's frame to show the whole title beside its buttons.
+    QFont title_font = font();
+    title_font.setBold(true);
+    resize(qMax(340, QFontMetrics(title_font).horizontalAdvance(kind_.caption) + 140), 380);
 }
 
 void Group_Value_Picker::Fill_List()

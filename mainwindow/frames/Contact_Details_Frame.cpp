@@ -149,6 +149,10 @@ Contact_Details_Frame::Contact_Details_Frame(QWidget* parent)
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // Tab goes down the form, each column of its two-column rows in turn.
+    Set_Tab_Order({txtAddress, txtCity, txtState, txtZipcode, txtCompany, txtB_Month, txtB_Day, txtB_Year, txtOptions,
+                   txtBought_Month, txtBoughtDay, txtBought_Year, txtSource, txtWorkflowBeginDate,
+                   Change_Workflow_Start_Date, chkTimeline_Enabled, chkWorkflowCompleted, txtNotes});
 
     const std::initializer_list<QLineEdit*> boxes = {
         txtAddress, txtB_Day, txtB_Month, txtB_Year, txtBought_Month, txtBoughtDay, txtBought_Year, txtCity,

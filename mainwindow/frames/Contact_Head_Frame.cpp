@@ -57,10 +57,13 @@ Contact_Head_Frame::Contact_Head_Frame(QWidget* parent)
     Capitalize_First_And_Last->setToolTip("Capitalise the names");
     Capitalize_First_And_Last->setFixedWidth(28);
     txtEmail = Text_Box("txtEmail");
-    txtEmail->setMinimumWidth(txtEmail->fontMetrics().horizontalAdvance("someone@example") + 16);
+    // An address of the usual length shows whole, in a small window too.
+    txtEmail->setMinimumWidth(Text_Box_Width(txtEmail, Usual_Email_Address));
     txtHomephone = Text_Box("txtHomephone");
     txtWorkphone = Text_Box("txtWorkphone");
     txtCellphone = Text_Box("txtCellphone");
+    for (QLineEdit* phone : {txtHomephone, txtWorkphone, txtCellphone})
+        phone->setMinimumWidth(Text_Box_Width(phone, "(000) 000-0000"));
     txtBest_Time_To_Contact = Text_Box("txtBest_Time_To_Contact");
     txtReferred_By = Text_Box("txtReferred_By");
     lstProduct = Choice_Box("lstProduct", true);
@@ -68,8 +71,8 @@ Contact_Head_Frame::Contact_Head_Frame(QWidget* parent)
     Combo_Relationship = new Lookup_Combo("Combo_Relationship", Relationships_Lookup());
     txtContactReceivedDate = Text_Box("txtContactReceivedDate");
     txtContactReceivedDate->setReadOnly(true);
-    // A short date: the room it does not need goes to the name and e-mail boxes.
-    txtContactReceivedDate->setMaximumWidth(txtContactReceivedDate->fontMetrics().horizontalAdvance("00/00/00") + 24);
+    // A short date, always whole: the room it does not need goes to the name and e-mail boxes.
+    txtContactReceivedDate->setFixedWidth(Text_Box_Width(txtContactReceivedDate, "00/00/00"));
     txtContact_ID = Text_Box("txtContact_ID");
     txtContact_ID->setReadOnly(true);
     txtContact_ID->setMaximumWidth(70);
@@ -87,34 +90,40 @@ Contact_Head_Frame::Contact_Head_Frame(QWidget* parent)
     grid->addWidget(Caption("ID:", txtContact_ID), 0, 4);
     grid->addWidget(txtContact_ID, 0, 5);
 
+    // The address has the whole width beside the received date: a small
+    // window shows it whole.
     grid->addWidget(Caption("&Email:", txtEmail), 1, 0);
-    grid->addWidget(txtEmail, 1, 1);
-    grid->addWidget(Caption("Prod&uct:", lstProduct), 1, 2);
-    grid->addWidget(lstProduct, 1, 3);
+    grid->addWidget(txtEmail, 1, 1, 1, 3);
     grid->addWidget(Caption("Received:", txtContactReceivedDate), 1, 4);
     grid->addWidget(txtContactReceivedDate, 1, 5);
 
     grid->addWidget(Caption("H&ome:", txtHomephone), 2, 0);
     grid->addWidget(txtHomephone, 2, 1);
-    grid->addWidget(Caption("&Title:", Combo_Title), 2, 2);
-    grid->addWidget(Combo_Title, 2, 3);
+    grid->addWidget(Caption("Prod&uct:", lstProduct), 2, 2);
+    grid->addWidget(lstProduct, 2, 3);
     grid->addWidget(Show_Product_Details, 2, 4, 1, 2);
 
     grid->addWidget(Caption("&Work:", txtWorkphone), 3, 0);
     grid->addWidget(txtWorkphone, 3, 1);
-    grid->addWidget(Caption("Re&lation:", Combo_Relationship), 3, 2);
-    grid->addWidget(Combo_Relationship, 3, 3);
+    grid->addWidget(Caption("&Title:", Combo_Title), 3, 2);
+    grid->addWidget(Combo_Title, 3, 3);
 
     grid->addWidget(Caption("&Cell:", txtCellphone), 4, 0);
     grid->addWidget(txtCellphone, 4, 1);
-    grid->addWidget(Caption("&Best Time:", txtBest_Time_To_Contact), 4, 2);
-    grid->addWidget(txtBest_Time_To_Contact, 4, 3);
+    grid->addWidget(Caption("Re&lation:", Combo_Relationship), 4, 2);
+    grid->addWidget(Combo_Relationship, 4, 3);
 
-    grid->addWidget(Caption("Referred B&y:", txtReferred_By), 5, 0);
-    grid->addWidget(txtReferred_By, 5, 1, 1, 3);
+    grid->addWidget(Caption("&Best Time:", txtBest_Time_To_Contact), 5, 0);
+    grid->addWidget(txtBest_Time_To_Contact, 5, 1);
+    grid->addWidget(Caption("Referred B&y:", txtReferred_By), 5, 2);
+    grid->addWidget(txtReferred_By, 5, 3);
     grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(3, 3);
     layout->addLayout(grid);
+    // Tab goes down each column of the form; the read-only ID and date are passed by.
+    Set_Tab_Order({txtfirstname, txtMiddle_Initials, txtlastname, Capitalize_First_And_Last, txtEmail, txtHomephone,
+                   txtWorkphone, txtCellphone, txtBest_Time_To_Contact, lstProduct, Combo_Title, Combo_Relationship,
+                   txtReferred_By, Show_Product_Details});
 
     ToolContactActions = new Key_Toolbar("ToolContactActions");
     QAction* email = ToolContactActions->Add_Button("Send_Email", "Email", "Send E-Mail", "SendEmail");

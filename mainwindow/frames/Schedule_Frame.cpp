@@ -133,11 +133,13 @@ Schedule_Frame::Schedule_Frame(Pending_Edits& edits, QWidget* parent)
     Label_Use_Template = Named(new QLabel("Use &Template"), "Label_Use_Template");
     lstScheduleTemplates = Choice_Box("lstScheduleTemplates", false);
     Label_Use_Template->setBuddy(lstScheduleTemplates);
+    // The widest caption of its column: room for the ink of its last letter.
+    Label_Use_Template->setContentsMargins(0, 0, 2, 0);
     txtFrameSchedule_Subject = Text_Box("txtFrameSchedule_Subject");
     Take_Any_Length({txtFrameSchedule_Subject});
     txtFrameSchedule_Message = Named(new QPlainTextEdit, "txtFrameSchedule_Message");
     txtFrameSchedule_Message->setTabChangesFocus(true);
-    Set_Least_Lines(txtFrameSchedule_Message, 3);
+    Set_Least_Lines(txtFrameSchedule_Message, 6);
     Schedule_Attachments = new Attachment_Pick_List({"ListScheduleAttachments", "ToolScheduleAttachment",
                                                      "Add/Remove Attachment (s)", "Add Attachment",
                                                      "Remove Attachment", false,

@@ -84,21 +84,24 @@ Unmatched_Page::Unmatched_Page(Pending_Edits& edits, QWidget* parent)
     txtUnmatchedUniqueDate = Hidden_Box("txtUnmatchedUniqueDate", frameUnmatchedDisplay);
     txtUnmatched_ID = Hidden_Box("txtUnmatched_ID", frameUnmatchedDisplay);
 
+    // One box a row, each as wide as the pane: a small window shows the
+    // sender's name, address and the date whole.
+    UnmatchedEmail->setMinimumWidth(Text_Box_Width(UnmatchedEmail, Usual_Email_Address));
+    UnmatchedDate->setMinimumWidth(Text_Box_Width(UnmatchedDate, "00/00/0000 00:00:00"));
     form->addWidget(Caption("From:", UnmatchedName), 0, 0);
     form->addWidget(UnmatchedName, 0, 1);
-    form->addWidget(Caption("Email:", UnmatchedEmail), 0, 2);
-    form->addWidget(UnmatchedEmail, 0, 3);
-    form->addWidget(Caption("Received:", UnmatchedDate), 1, 0);
-    form->addWidget(UnmatchedDate, 1, 1);
-    form->addWidget(Caption("Subject:", UnmatchedSubject), 2, 0);
-    form->addWidget(UnmatchedSubject, 2, 1, 1, 3);
-    form->addWidget(Caption("Attachments:", ListUnmatchedAttachments), 3, 0, Qt::AlignTop);
+    form->addWidget(Caption("Email:", UnmatchedEmail), 1, 0);
+    form->addWidget(UnmatchedEmail, 1, 1);
+    form->addWidget(Caption("Received:", UnmatchedDate), 2, 0);
+    form->addWidget(UnmatchedDate, 2, 1);
+    form->addWidget(Caption("Subject:", UnmatchedSubject), 3, 0);
+    form->addWidget(UnmatchedSubject, 3, 1);
+    form->addWidget(Caption("Attachments:", ListUnmatchedAttachments), 4, 0, Qt::AlignTop);
     auto* attachments = new QHBoxLayout;
     attachments->addWidget(ListUnmatchedAttachments, 1);
     attachments->addWidget(ToolManageEmaiAttachment, 0, Qt::AlignTop);
-    form->addLayout(attachments, 3, 1, 1, 3);
+    form->addLayout(attachments, 4, 1);
     form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
     display->addLayout(form);
     display->addWidget(UnmatchedMessage, 1);
     Place(ToolUnmatchedAll, ListUnmatched, frameUnmatchedDisplay);

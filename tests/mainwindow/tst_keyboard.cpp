@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Control<QLineEdit>(&w, "txtCity")));
     }
 
-    // Tab walks the editor row by row, as the boxes stand.
+    // Tab walks down each column of the editor, past its read-only boxes.
     void tab_order_follows_the_layout()
     {
         Started_Window s;
@@ -59,15 +59,14 @@ private Q_SLOTS:
         const auto named = [&w](const char* name) { return Control<QWidget>(&w, name); };
         const QList<QWidget*> expected = {
             named("txtfirstname"), named("txtMiddle_Initials"), named("txtlastname"),
-            named("Capitalize_First_And_Last"), named("txtContact_ID"), named("txtEmail"), named("lstProduct"),
-            named("txtContactReceivedDate"), named("txtHomephone"), named("Combo_Title"),
-            named("Show_Product_Details"), named("txtWorkphone"), named("Combo_Relationship"), named("txtCellphone"),
-            named("txtBest_Time_To_Contact"), named("txtReferred_By"), named("ListEvents"), named("txtAddress"),
-            named("txtCity"), named("txtState"), named("txtZipcode"), named("txtCompany"), named("txtB_Month"),
-            named("txtB_Day"), named("txtB_Year"), named("txtBought_Month"), named("txtBoughtDay"),
-            named("txtBought_Year"), named("txtOptions"), named("txtSource"), named("txtWorkflowBeginDate"),
-            named("Change_Workflow_Start_Date"), named("chkTimeline_Enabled"), named("chkWorkflowCompleted"),
-            named("txtNotes"), named("TabStrip1"), named("ListContacts")};
+            named("Capitalize_First_And_Last"), named("txtEmail"), named("txtHomephone"), named("txtWorkphone"),
+            named("txtCellphone"), named("txtBest_Time_To_Contact"), named("lstProduct"), named("Combo_Title"),
+            named("Combo_Relationship"), named("txtReferred_By"), named("Show_Product_Details"), named("ListEvents"),
+            named("txtAddress"), named("txtCity"), named("txtState"), named("txtZipcode"), named("txtCompany"),
+            named("txtB_Month"), named("txtB_Day"), named("txtB_Year"), named("txtOptions"),
+            named("txtBought_Month"), named("txtBoughtDay"), named("txtBought_Year"), named("txtSource"),
+            named("txtWorkflowBeginDate"), named("Change_Workflow_Start_Date"), named("chkTimeline_Enabled"),
+            named("chkWorkflowCompleted"), named("txtNotes"), named("TabStrip1"), named("ListContacts")};
         QList<QWidget*> chain;
         QWidget* const first = named("txtfirstname");
         QWidget* at = first;

@@ -1,6 +1,6 @@
 // The text boxes of every form: one-line boxes show the start of a text put in,
-// read-only boxes look read-only, Tab leaves a multi-line box and Ctrl+Tab
-// types a tab into it.
+// read-only boxes look read-only, Tab passes a read-only one-line box by,
+// Tab leaves a multi-line box and Ctrl+Tab types a tab into it.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,6 +165,38 @@ private Q_SLOTS:
         QTRY_VERIFY(form.area->hasFocus());
         QTest::keyClick(form.area, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY(form.before->hasFocus());
+    }
+
+    void tab_passes_a_read_only_one_line_box_by_data()
+    {
+        QTest::addColumn<bool>("read_only_before_shown");
+        QTest::newRow("read-only when shown") << true;
+        QTest::newRow("made read-only while shown") << false;
+    }
+    void tab_passes_a_read_only_one_line_box_by()
+    {
+        QFETCH(bool, read_only_before_shown);
+        auto* box = new QLineEdit("12/11/25");
+        Form form(box);
+        box->setReadOnly(read_only_before_shown);
+        QVERIFY(form.Show());
+        box->setReadOnly(true);
+        const auto tab_from_before = [&form] {
+            form.before->setFocus();
+            QTRY_VERIFY(form.before->hasFocus());
+            QTest::keyClick(form.before, Qt::Key_Tab);
+        };
+        tab_from_before();
+        QTRY_VERIFY(form.after->hasFocus());
+        QTest::keyClick(form.after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(form.before->hasFocus());
+        // A click still puts the keyboard there, to select and copy.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        // Editable again, it is a stop again.
+        box->setReadOnly(false);
+        tab_from_before();
+        QTRY_VERIFY(box->hasFocus());
     }
 
     void ctrl_tab_types_nothing_into_a_read_only_area()
