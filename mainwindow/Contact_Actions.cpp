@@ -12,6 +12,7 @@
 #include "frames/Contact_Head_Frame.h"
 #include "frames/Email_Composer_Frame.h"
 #include "frames/Event_Reader_Frame.h"
+#include "frames/Frame_Command.h"
 #include "frames/Record_Call_Frame.h"
 #include "frames/Schedule_Frame.h"
 #include "pages/ToDo_Page.h"
@@ -53,6 +54,10 @@ void Contact_Actions::On_Shown_Contact(const std::function<void(qint64 ID)>& Act
 
 void Contact_Actions::Compose()
 {
+    // A second click would start the e-mail afresh: what was typed goes only when the user says so.
+    if (auto* texts = panes_.composer.findChild<Typed_Texts*>(QString(), Qt::FindDirectChildrenOnly);
+        texts && panes_.composer.isVisible() && !texts->May_Discard())
+        return;
     On_Shown_Contact([this](qint64 ID) {
         if (panes_.composer.Compose_Email_To_Contact(ID)) {
             Q_EMIT Frame_Wanted(&panes_.composer);

@@ -23,6 +23,7 @@
 #include "frmProductCatalogQuote.h"
 #include "Dialogs.h"
 #include "Event_History_List.h"
+#include "frames/Frame_Command.h"
 #include "Group_Actions.h"
 #include "GlobalVariables.h"
 #include "Import_Source.h"
@@ -444,6 +445,9 @@ QWidget* frmContactSystem::Current_Detail_Frame() const
 void frmContactSystem::Show_Detail_Frame(QWidget* frame)
 {
     Detail_Area->setCurrentWidget(frame);
+    // Opened with its texts: what differs from them later was typed.
+    if (auto* texts = frame->findChild<Typed_Texts*>(QString(), Qt::FindDirectChildrenOnly))
+        texts->Remember();
 }
 
 void frmContactSystem::Show_Welcome_Frame()

@@ -96,7 +96,8 @@ Email_Composer_Frame::Email_Composer_Frame(Pending_Edits& edits, QWidget* parent
     Key_Toolbar::Give_Shortcut(ToolEmailComposer->Button("SendEmail"), QKeySequence(Qt::CTRL | Qt::Key_Return), this,
                                Qt::WindowShortcut);
     Key_Toolbar::Give_Shortcut(ToolEmailComposer->Button("Spell"), QKeySequence(Qt::Key_F7), this);
-    Key_Toolbar::Give_Shortcut(ToolEmailComposer->Button("Cancel"), QKeySequence(Qt::Key_Escape), this);
+    // Escape cancels too, asking first when text was typed.
+    new Typed_Texts(this, ToolEmailComposer->Button("Cancel"));
     connect(ToolEmailComposer, &Key_Toolbar::Button_Click, this, &Email_Composer_Frame::ToolEmailComposer_ButtonClick);
     connect(lstSendEmailTemplate, &QComboBox::activated, this, &Email_Composer_Frame::lstSendEmailTemplate_Click);
 }

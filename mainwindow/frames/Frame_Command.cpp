@@ -1,5 +1,11 @@
 #include "Frame_Command.h"
 
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 #include "Database.h"
 #include "Dialogs.h"
 #include "Key_Toolbar.h"
@@ -23,4 +29,53 @@ void Run_Frame_Command(Key_Toolbar& Toolbar, Pending_Edits& Edits, const QString
     Toolbar.setEnabled(true);
     if (!failure.isEmpty())
         Message_Box("Error on " + Operation + ": " + failure);
+}
+
+Typed_Texts::Typed_Texts(QWidget* Frame, QAction* Cancel)
+    : QObject(Frame)
+    , frame_(Frame)
+{
+    auto* escape = new QAction(Frame);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Frame->addAction(escape);
+    connect(escape, &QAction::triggered, this, [this, Cancel] {
+        if (May_Discard())
+            Cancel->trigger();
+    });
+    Cancel->setToolTip(Cancel->toolTip() + " (Esc)");
+}
+
+QStringList Typed_Texts::Current() const
+{
+    QStringList texts;
+    for (const QLineEdit* box : frame_->findChildren<QLineEdit*>())
+        if (!box->isHidden() && !box->isReadOnly())
+            texts << box->text();
+    for (const QTextEdit* box : frame_->findChildren<QTextEdit*>())
+        if (!box->isHidden() && !box->isReadOnly())
+            texts << box->toPlainText();
+    for (const QPlainTextEdit* box : frame_->findChildren<QPlainTextEdit*>())
+        if (!box->isHidden() && !box->isReadOnly())
+            texts << box->toPlainText();
+    return texts;
+}
+
+void Typed_Texts::Remember()
+{
+    remembered_ = Current();
+}
+
+bool Typed_Texts::Typed() const
+{
+    return Current() != remembered_;
+}
+
+bool Typed_Texts::May_Discard() const
+{
+    const auto* box = qobject_cast<const QGroupBox*>(frame_);
+    return !Typed()
+           || Message_Box("Do you want to discard what you have typed?", vbYesNo | vbQuestion,
+                          box ? box->title() : QString())
+                  == vbYes;
 }

@@ -79,7 +79,8 @@ Record_Call_Frame::Record_Call_Frame(Pending_Edits& edits, QWidget* parent)
     // Its command while the frame is shown, the others while it holds the keyboard.
     Key_Toolbar::Give_Shortcut(ToolRecord->Button("Record"), QKeySequence(Qt::CTRL | Qt::Key_Return), this,
                                Qt::WindowShortcut);
-    Key_Toolbar::Give_Shortcut(ToolRecord->Button("Cancel"), QKeySequence(Qt::Key_Escape), this);
+    // Escape cancels too, asking first when text was typed.
+    new Typed_Texts(this, ToolRecord->Button("Cancel"));
     connect(ToolRecord, &Key_Toolbar::Button_Click, this, &Record_Call_Frame::ToolRecord_ButtonClick);
 }
 

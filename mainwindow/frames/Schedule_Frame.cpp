@@ -174,7 +174,8 @@ Schedule_Frame::Schedule_Frame(Pending_Edits& edits, QWidget* parent)
     // Its command while the frame is shown, the others while it holds the keyboard.
     Key_Toolbar::Give_Shortcut(ToolSchedule->Button("Schedule"), QKeySequence(Qt::CTRL | Qt::Key_Return), this,
                                Qt::WindowShortcut);
-    Key_Toolbar::Give_Shortcut(ToolSchedule->Button("Cancel"), QKeySequence(Qt::Key_Escape), this);
+    // Escape cancels too, asking first when text was typed.
+    new Typed_Texts(this, ToolSchedule->Button("Cancel"));
     connect(ToolSchedule, &Key_Toolbar::Button_Click, this, &Schedule_Frame::ToolSchedule_ButtonClick);
     connect(lstScheduleTemplates, &QComboBox::activated, this, &Schedule_Frame::lstScheduleTemplates_Click);
 }

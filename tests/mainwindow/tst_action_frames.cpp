@@ -44,6 +44,10 @@ struct Frames_Fixture : Window_With_Mail_Store {
             return plain->toPlainText();
         return C<QTextEdit>(box)->toPlainText();
     }
+    QString Text_Or_Message(const char* box)
+    {
+        return qobject_cast<QLineEdit*>(C<QWidget>(box)) ? Text(box) : Message(box);
+    }
     QList<QSqlRecord> Outbox() { return s.Db().Select("SELECT * FROM Outbox ORDER BY ID"); }
     QStringList Attachment_Names(qint64 outbox_id)
     {
@@ -477,6 +481,88 @@ private Q_SLOTS:
         QVERIFY(f.Outbox().isEmpty());
     }
 
+    void leaving_a_frame_with_typed_text_asks_first_data()
+    {
+        QTest::addColumn<QString>("frame");     // how it is opened
+        QTest::addColumn<QString>("box");       // where the user types
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");     // "Escape" or a second click on the Email button
+        QTest::addColumn<int>("answer");        // to the question, if it comes
+        QTest::newRow("composer, Escape, discarded") << "composer" << "txtFrameEmailOutMessage" << "Dear Ann"
+                                                     << "Escape" << int(vbYes);
+        QTest::newRow("composer, Escape, kept") << "composer" << "txtFrameEmailOutSubject" << "Offer" << "Escape"
+                                                << int(vbNo);
+        QTest::newRow("composer, Escape, nothing typed") << "composer" << "" << "" << "Escape" << 0;
+        QTest::newRow("composer, second Email click, kept") << "composer" << "txtFrameEmailOutMessage"
+                                                            << "Dear Ann" << "Email" << int(vbNo);
+        QTest::newRow("composer, second Email click, discarded") << "composer" << "txtFrameEmailOutSubject"
+                                                                 << "Offer" << "Email" << int(vbYes);
+        QTest::newRow("composer, second Email click, nothing typed") << "composer" << "" << "" << "Email" << 0;
+        QTest::newRow("schedule, Escape, kept") << "schedule" << "txtFrameSchedule_Message" << "Call back"
+                                                << "Escape" << int(vbNo);
+        QTest::newRow("schedule, Escape, discarded") << "schedule" << "txtFrameSchedule_Subject" << "Visit"
+                                                     << "Escape" << int(vbYes);
+        QTest::newRow("schedule, Escape, nothing typed") << "schedule" << "" << "" << "Escape" << 0;
+        QTest::newRow("record, Escape, kept") << "record" << "txtFrameRecordCall_Message" << "Left a message"
+                                              << "Escape" << int(vbNo);
+        QTest::newRow("record, Escape, discarded") << "record" << "txtFrameRecordCall_Subject" << "Callback"
+                                                   << "Escape" << int(vbYes);
+        QTest::newRow("record, Escape, nothing typed") << "record" << "" << "" << "Escape" << 0;
+    }
+
+    void leaving_a_frame_with_typed_text_asks_first()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        Frames_Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w));
+        const char* frame_name = frame == "composer" ? "frameEmailOutView"
+                                 : frame == "schedule" ? "frameSchedule"
+                                                       : "frameRecordCall";
+        if (frame == "composer")
+            f.Compose();
+        else if (frame == "schedule")
+            f.Schedule("Email");
+        else
+            Click_Tool_Menu(f.w, "ToolContactActions", "", "Record_Call_Out");
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, frame_name));
+        QWidget* typed_into = box.isEmpty() ? QApplication::focusWidget() : f.C<QWidget>(box.toLatin1());
+        if (!box.isEmpty()) {
+            typed_into->setFocus();
+            QTest::keyClicks(typed_into, typed);
+        }
+        if (answer)
+            f.s.dialogs.answers << answer;
+        if (leave == "Escape")
+            QTest::keyClick(typed_into, Qt::Key_Escape);
+        else
+            f.Compose();
+        if (typed.isEmpty()) {
+            QVERIFY(f.s.dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(f.s.dialogs.Texts(), QStringList({"Do you want to discard what you have typed?"}));
+            if (frame != "record")
+                QCOMPARE(f.s.dialogs.messages[0].title, f.C<QGroupBox>(frame_name)->title());
+        }
+        const bool kept = answer == vbNo;
+        // Escape leaves the frame; a second click opens the composer afresh.
+        const char* then = kept || leave == "Email" ? frame_name : "frameContactDetails";
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, then));
+        if (!box.isEmpty())
+            QCOMPARE(f.Text_Or_Message(box.toLatin1()), kept ? typed : QString());
+        QVERIFY(f.Outbox().isEmpty());
+        // Kept, the next Escape asks again.
+        if (kept) {
+            f.s.dialogs.answers << int(vbYes);
+            QTest::keyClick(typed_into, Qt::Key_Escape);
+            QCOMPARE(f.s.dialogs.messages.size(), 2);
+            QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameContactDetails"));
+        }
+    }
+
     void the_commands_answer_to_their_keys()
     {
         Frames_Fixture f;
@@ -490,12 +576,14 @@ private Q_SLOTS:
         QCOMPARE(f.Outbox().size(), 1);
         QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameContactDetails"));
 
-        // From the contact list: a to-do, and Escape in it cancels it.
+        // From the contact list: a to-do, and Escape in it cancels it, once the typed text may go.
         QTest::keyClick(f.C<List_View>("ListContacts"), Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(f.C<QGroupBox>("frameSchedule")->title(), QString("Schedule ToDo"));
         QTest::keyClicks(f.C<QLineEdit>("txtFrameSchedule_Subject"), "Never mind");
         QTest::keyClick(f.C<QLineEdit>("txtFrameSchedule_Subject"), Qt::Key_Escape);
+        QCOMPARE(f.s.dialogs.Texts(), QStringList({"Do you want to discard what you have typed?"}));
         QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameContactDetails"));
+        f.s.dialogs.messages.clear();
 
         // A call, recorded while the keyboard is back in the contact list.
         QTest::keyClick(f.C<List_View>("ListContacts"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
