@@ -5,13 +5,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
-#include "List_View.h"
 #include <functional>
 
 #include "Bench_Probe.h"
 #include "Bench_Session.h"
 #include "Database.h"
 #include "Engine_Calls.h"
+#include "List_View.h"
 #include "frmContactSystem.h"
 
 namespace {
@@ -287,6 +287,51 @@ Work_Result Work_Start_Up(Bench_Session& session)
     return result;
 }
 
+Work_Result Work_Group_Print(Bench_Session& session)
+{
+    // The group: the first 5,000 contacts, each with 5 events of about 500
+    // characters (in place of their own), made before the window starts.
+    constexpr qint64 Group = 5000;
+    constexpr int Events = 5;
+    {
+        Database db(session.Database_File());
+        Database_Transaction transaction(db);
+        db.Execute("DELETE FROM Eventhistory WHERE ContactID <= ?", {Group});
+        const QString sentence = "Called about the trade-in value and the financing of the new car; %1 asked for "
+                                 "the offer in writing and a test drive next week. ";
+        for (qint64 id = 1; id <= Group; ++id)
+            for (int e = 1; e <= Events; ++e)
+                db.Execute("INSERT INTO Eventhistory (ContactID, EventDate, Event_Type, EventSubject, "
+                           "EventMessage, EventRead, Event_Unique_ID) VALUES (?, ?, 'Outgoing Call', ?, ?, 1, ?)",
+                           {id, QDateTime(QDate(2026, 11, e), QTime(9 + e, 0)),
+                            QString("Call %1 about the offer").arg(e),
+                            QString(sentence.arg(id)).repeated(3).left(500),
+                            QString("bench-print-%1-%2").arg(id).arg(e)});
+        transaction.Commit();
+    }
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    Choose_Group_Up_To(*window, Group);
+    QCoreApplication::processEvents();
+    // The figure: until the preview shows its first page; the stalls and the
+    // memory: until it has counted every page.
+    Measure measure;
+    Start_Group_Print_With_Events(*window);
+    const bool shown = Wait_For(Report_Preview_Shown, Work_Timeout_Seconds);
+    const qint64 shown_at = Bench_Ns();
+    const bool counted = shown && Wait_For(Report_Preview_Counted, Work_Timeout_Seconds);
+    result = measure.Finish(Bench_Ns(), measure.Begin());
+    result.seconds = Seconds(measure.Begin(), shown_at);
+    result.extra["counted_seconds"] = Seconds(measure.Begin(), Bench_Ns());
+    if (!counted)
+        result.error = shown ? "the preview did not count its pages" : "no preview was shown";
+    result.extra["pages"] = Report_Preview_Pages();
+    result.extra["contacts"] = qint64(Contact_List(*window)->Row_Count());
+    return result;
+}
+
 QString Timed_Span()
 {
     return QString::asprintf("%.6f,%.6f", span_from, span_to);
@@ -307,6 +352,8 @@ Work_Result Run_Work(Bench_Session& session)
         return Work_Lead_File(session);
     if (work == "startup")
         return Work_Start_Up(session);
+    if (work == "groupprint")
+        return Work_Group_Print(session);
     Work_Result unknown;
     unknown.error = "unknown work " + work;
     return unknown;

@@ -33,6 +33,10 @@ Work_Result Work_Long_Name(Bench_Session& session);
 Work_Result Work_Lead_File(Bench_Session& session);
 // The start-up until the contact list is drawn with every contact.
 Work_Result Work_Start_Up(Bench_Session& session);
+// Print Contacts with their Events for a group of 5,000 contacts with 5
+// events each: the figure until the preview shows its first page, the
+// stalls and memory until it has counted every page (a note).
+Work_Result Work_Group_Print(Bench_Session& session);
 
 // Where the timed stretches of the last work lie on the system's monotonic
 // clock, from the first start to the last end: "FROM,TO" as

@@ -1,10 +1,14 @@
 #include "Engine_Calls.h"
 
+#include <QApplication>
 #include <QTabBar>
 
 #include "Bench_Session.h"
 #include "Mapi_Fetch.h"
+#include "Group_Actions.h"
+#include "Key_Toolbar.h"
 #include "List_View.h"
+#include "Report_Preview_Window.h"
 #include "frmContactSystem.h"
 #include "pages/Contacts_Page.h"
 
@@ -61,4 +65,44 @@ bool File_Import_Done(const Bench_Session& session)
 bool Start_Up_Window(frmContactSystem& window)
 {
     return window.Start_Up();
+}
+
+void Choose_Group_Up_To(frmContactSystem& window, qint64 Last_ID)
+{
+    window.Actions_On_Group->Choose_Group({"WHERE Contacts.ID <= ?", {Last_ID}}, QString("Print group"));
+}
+
+void Start_Group_Print_With_Events(frmContactSystem& window)
+{
+    Register_Widget_Report_Preview();
+    auto* bar = window.findChild<Key_Toolbar*>("Toolbar1");
+    bar->Menu_Entry(bar->Button("PrintGroup"), "PrintEvents")->trigger();
+}
+
+namespace {
+Report_Preview_Window* Shown_Preview()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* preview = qobject_cast<Report_Preview_Window*>(widget); preview && preview->isVisible())
+            return preview;
+    return nullptr;
+}
+} // namespace
+
+bool Report_Preview_Shown()
+{
+    const Report_Preview_Window* preview = Shown_Preview();
+    return preview && preview->Pages_Known() > 0 && preview->Pages_Drawn() > 0;
+}
+
+bool Report_Preview_Counted()
+{
+    const Report_Preview_Window* preview = Shown_Preview();
+    return preview && preview->Page_Count() > 0;
+}
+
+int Report_Preview_Pages()
+{
+    const Report_Preview_Window* preview = Shown_Preview();
+    return preview ? preview->Page_Count() : 0;
 }

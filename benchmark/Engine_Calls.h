@@ -7,6 +7,8 @@
 // and is over when its "done" test holds; a work that goes on after its
 // command returned must keep that test false until it has finished.
 
+#include <QtGlobal>
+
 class Bench_Session;
 class frmContactSystem;
 class List_View;
@@ -34,3 +36,13 @@ bool File_Import_Done(const Bench_Session& session);
 
 // The start-up sequence of the program; false when it ended the program.
 bool Start_Up_Window(frmContactSystem& window);
+
+// The contacts with an ID up to Last_ID become the group, listed (Choose_Group).
+void Choose_Group_Up_To(frmContactSystem& window, qint64 Last_ID);
+// The group toolbar's Print > Print Contacts with their Events, into the print preview.
+void Start_Group_Print_With_Events(frmContactSystem& window);
+// A print preview is shown with its first page drawn; it has counted all its
+// pages; how many.
+bool Report_Preview_Shown();
+bool Report_Preview_Counted();
+int Report_Preview_Pages();

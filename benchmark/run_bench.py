@@ -5,7 +5,7 @@ process of its own, and prints the table. ./bench builds and calls this.
 
     run_bench.py --build DIR [--runs N] [--only WORK,...] [--reuse-data] [--keep]
 
-Works: workflow, intake, tabclick, longname, leadfile, startup.
+Works: workflow, intake, tabclick, longname, leadfile, startup, groupprint.
 """
 
 import argparse
@@ -30,6 +30,7 @@ WORKS = [
     ("leadfile", "lead file, 100,000 lines into 100,000 contacts", "python",
      ["All import sources have been integrated."]),
     ("startup", "start-up, contact list of 100,000 drawn", "python", []),
+    ("groupprint", "group print with events, 5,000 contacts x 5", None, []),
 ]
 
 # The counts program and baseline must agree on, so both did the same work.
@@ -284,6 +285,11 @@ class Bench:
         check("start-up: no stall over 100 ms once the window is shown", worst("startup", "stall_ms"), 100, "ms")
         check("start-up: the contact list's memory growth at most 40 MiB", worst("startup", "list_growth_kib"),
               40 * 1024, "MiB", 1 / 1024)
+        check("group print: preview shown within 10 s", median("groupprint"), 10.0, "s")
+        check("group print: every page counted within 10 s", median("groupprint", key="counted_seconds"), 10.0, "s")
+        check("group print: no stall over 200 ms", worst("groupprint", "stall_ms"), 200, "ms")
+        check("group print: peak memory at most 300 MB", worst("groupprint", "peak_kib"), 300 * 1000 / 1.024, "MB",
+              1.024 / 1000)
         return checks
 
     def notes(self):
@@ -296,7 +302,9 @@ class Bench:
                 ("startup", "first_paint_seconds", "start-up: main window first drawn after", 1, "s"),
                 ("startup", "start_up_returned_seconds", "start-up: Start_Up() returned after (its pauses included)", 1, "s"),
                 ("startup", "list_growth_kib", "start-up: the contact list's memory growth (peak over the shown window)",
-                 1 / 1024, "MiB")]:
+                 1 / 1024, "MiB"),
+                ("groupprint", "pages", "group print: pages in the preview", 1, ""),
+                ("groupprint", "counted_seconds", "group print: every page counted after", 1, "s")]:
             good = self.good(self.results.get(work, {}).get("program", []))
             if good:
                 values = [r["extra"][key] * scale for r in good if key in r["extra"]]

@@ -3,7 +3,9 @@
 // a header line, then groups (a heading with the record's fields as label and
 // value rows), tables with column headers, paragraphs of text and rules. Every text
 // is escaped, and the line breaks of multi-line texts are kept. A report hands
-// Html() with its title to Preview_Report.
+// its Sections() with its title to Preview_Report: each part that begins a
+// page begins a section of its own, laid out alone, so a report of thousands
+// of pages is never laid out whole.
 
 #include <QString>
 #include <QStringList>
@@ -35,18 +37,24 @@ public:
     // A horizontal rule across the page.
     void Add_Rule();
 
-    // The whole document.
+    // The whole document, each part that begins a page with a page break.
     QString Html() const;
+    // The document as the sections its pages fall into: each a whole HTML
+    // document, the first with the title and header line.
+    QStringList Sections() const;
 
 private:
     enum class Open_Block { None, Fields, Table };
     void Close_Block();
-    // The style attribute that starts the element on a new page when asked.
-    QString Break_Style();
+    // The body being written; a new section's when a new page was asked.
+    QString& Body();
+    QString Head() const;
+    QString Heading() const;   // the title and the header line
+    QString Tail(qsizetype section) const;
 
     QString title_;
     QString header_line_;
-    QString body_;
+    QStringList bodies_;   // the sections' bodies, the last one being written
     Open_Block open_ = Open_Block::None;
     int columns_ = 0;
     bool new_page_ = false;

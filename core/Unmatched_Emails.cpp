@@ -162,7 +162,7 @@ std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From)
     return Delete_Unmatched_Emails_From(Email_From);
 }
 
-Report_Document Unmatched_Email_Report(const QList<QSqlRecord>& Emails)
+Report_Document rptEmail_Unmatched_Report::Build(const QList<QSqlRecord>& Emails)
 {
     Report_Document report("Email Listing");
     for (const QSqlRecord& email : Emails) {
@@ -180,13 +180,14 @@ bool Print_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Emai
     const QList<QSqlRecord> emails = Open_Database().Select(Shown_Email, {Email_Unique_ID, Email_Received_Date});
     if (emails.isEmpty())
         return false;
-    const Report_Document report = Unmatched_Email_Report(emails);
-    Preview_Report(report.Title(), report.Html());
+    const Report_Document report = rptEmail_Unmatched_Report::Build(emails);
+    Preview_Report(report.Title(), report.Sections());
     return true;
 }
 
 void Print_All_Unmatched_Emails()
 {
-    const Report_Document report = Unmatched_Email_Report(Open_Database().Select("SELECT * FROM NewEmails ORDER BY ID"));
-    Preview_Report(report.Title(), report.Html());
+    const Report_Document report =
+        rptEmail_Unmatched_Report::Build(Open_Database().Select("SELECT * FROM NewEmails ORDER BY ID"));
+    Preview_Report(report.Title(), report.Sections());
 }

@@ -47,7 +47,9 @@ int Delete_All_Unmatched_Emails();
 std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From);
 
 // "Email Listing": for each e-mail its sender and date, a rule, its subject and message.
-Report_Document Unmatched_Email_Report(const QList<QSqlRecord>& Emails);
+namespace rptEmail_Unmatched_Report {
+Report_Document Build(const QList<QSqlRecord>& Emails);
+}
 // The listing of the one e-mail (false when it is no longer stored), or of
 // every one in table order, in the print preview.
 bool Print_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date);

@@ -93,9 +93,9 @@ void Contact_Actions::Print(bool With_Events)
 {
     On_Shown_Contact([With_Events](qint64 ID) {
         if (With_Events)
-            Print_Contact_Events(ID);
+            Print_Contact_Events(ID, "Tool_Contact_Action");
         else
-            Print_Contact_Details(ID);
+            Print_Contact_Details(ID, "Tool_Contact_Action");
     });
 }
 

@@ -1,11 +1,15 @@
 #include "Contact_Reports.h"
 
+#include <QFutureWatcher>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Report_Document.h"
+#include "Report_Pages.h"
 #include "Report_Preview.h"
 
 namespace {
@@ -14,9 +18,9 @@ const char* const Events_Query =
     "SELECT Contacts.FirstName, Contacts.LastName, Contacts.Email, Eventhistory.* "
     "FROM Contacts INNER JOIN Eventhistory ON Contacts.ID = Eventhistory.ContactID ";
 
-QString Printed_Line()
+QString Printed_Line(const QDateTime& Printed)
 {
-    return "Printed " + Now().toString("MM/dd/yyyy hh:mm");
+    return "Printed " + Printed.toString("MM/dd/yyyy hh:mm");
 }
 
 QString Date_Text(const QSqlRecord& row, const char* field, const char* format = "MM/dd/yy hh:mm:ss")
@@ -58,9 +62,9 @@ void Add_Event(Report_Document& report, const QSqlRecord& e)
 
 } // namespace
 
-Report_Document Contact_Details_Report(const QList<QSqlRecord>& Contacts)
+Report_Document rptPrint_All_Contact_Details::Build(const QList<QSqlRecord>& Contacts, const QDateTime& Printed)
 {
-    Report_Document report("Contact Details", Printed_Line());
+    Report_Document report("Contact Details", Printed_Line(Printed));
     QString group;
     bool first = true;
     for (const QSqlRecord& c : Contacts) {
@@ -110,9 +114,10 @@ Report_Document Contact_Details_Report(const QList<QSqlRecord>& Contacts)
     return report;
 }
 
-Report_Document Event_Print_Report(const QList<QSqlRecord>& Events, const QString& Title)
+Report_Document rptEmail_Current_Print::Build(const QList<QSqlRecord>& Events, const QDateTime& Printed,
+                                              const QString& Title)
 {
-    Report_Document report(Title, Printed_Line());
+    Report_Document report(Title, Printed_Line(Printed));
     QString contact;
     for (const QSqlRecord& e : Events) {
         const QString id = Db_Text(e, "ContactID");
@@ -128,9 +133,10 @@ Report_Document Event_Print_Report(const QList<QSqlRecord>& Events, const QStrin
     return report;
 }
 
-Report_Document Contacts_With_Events_Report(const QList<QSqlRecord>& Contacts, const QList<QSqlRecord>& Events)
+Report_Document rptAll_Selected_Contacts_With_Emails::Build(const QList<QSqlRecord>& Contacts,
+                                                            const QList<QSqlRecord>& Events, const QDateTime& Printed)
 {
-    Report_Document report("Contacts with Events", Printed_Line());
+    Report_Document report("Contacts with Events", Printed_Line(Printed));
     QHash<QString, QList<const QSqlRecord*>> by_contact;
     for (const QSqlRecord& e : Events)
         by_contact[Db_Text(e, "ContactID")] << &e;
@@ -150,39 +156,123 @@ Report_Document Contacts_With_Events_Report(const QList<QSqlRecord>& Contacts, c
     return report;
 }
 
-void Print_Contact_Details(qint64 Contact_ID)
-{
-    const Report_Document report = Contact_Details_Report(
-        Open_Database().Select("SELECT * FROM Contacts WHERE ID = ? ORDER BY LastName", {Contact_ID}));
-    Preview_Report(report.Title(), report.Html());
-}
-
 namespace {
 
-bool Preview_Events(const QList<QSqlRecord>& Events, const QString& Title, const QString& None_Message)
+// What a printout's building gives: the report, or what to say instead.
+struct Built_Report {
+    QString title;
+    QStringList sections;
+    QString message;
+};
+
+Built_Report Built(const Report_Document& Report)
 {
-    if (Events.isEmpty()) {
-        Message_Box(None_Message);
-        return false;
+    return {Report.Title(), Report.Sections(), {}};
+}
+
+Built_Report Said(const QString& Message)
+{
+    return {{}, {}, Message};
+}
+
+void Show(const Built_Report& Report)
+{
+    if (!Report.message.isEmpty())
+        Message_Box(Report.message);
+    else
+        Preview_Report(Report.title, Report.sections);
+}
+
+// Builds the printout off the window's thread, on a connection of its own,
+// and shows it when done. A connection inside a transaction builds it here:
+// another one would not see what the transaction wrote.
+void Build_Aside(const QString& Caption, const std::function<Built_Report(Database&)>& Build)
+{
+    const auto failed = [Caption](const Program_Error& e) { return Said("Error on " + Caption + ": " + e.Description()); };
+    QString path;
+    try {
+        Database db = Open_Database();
+        if (db.In_Transaction()) {
+            Show(Build(db));
+            return;
+        }
+        path = db.Path();
+    } catch (const Program_Error& e) {
+        Show(failed(e));
+        return;
     }
-    const Report_Document report = Event_Print_Report(Events, Title);
-    Preview_Report(report.Title(), report.Html());
-    return true;
+    auto* building = new QFutureWatcher<Built_Report>;
+    QObject::connect(building, &QFutureWatcherBase::finished, building, [building] {
+        Show(building->result());
+        building->deleteLater();
+    });
+    building->setFuture(QtConcurrent::run(Report_Threads(), [Build, failed, path] {
+        Built_Report report;
+        try {
+            Database db(path);
+            report = Build(db);
+        } catch (const Program_Error& e) {
+            report = failed(e);
+        }
+        Database::Close_This_Thread();
+        return report;
+    }));
+}
+
+Built_Report Events_Report(Database& db, const QString& Where, const QVariantList& Values, const QDateTime& Printed,
+                           const QString& Title, const QString& None_Message)
+{
+    const QList<QSqlRecord> events = db.Select(QString(Events_Query) + Where, Values);
+    if (events.isEmpty())
+        return Said(None_Message);
+    return Built(rptEmail_Current_Print::Build(events, Printed, Title));
 }
 
 } // namespace
 
-bool Print_Contact_Events(qint64 Contact_ID)
+void Print_Contact_Details(qint64 Contact_ID, const QString& Caption)
 {
-    return Preview_Events(Open_Database().Select(QString(Events_Query) +
-                                                     "WHERE Eventhistory.ContactID = ? "
-                                                     "ORDER BY Eventhistory.EventDate DESC, Eventhistory.ID DESC",
-                                                 {Contact_ID}),
-                          "Event History", "This contact has no events to print.");
+    Build_Aside(Caption, [Contact_ID, printed = Now()](Database& db) {
+        return Built(rptPrint_All_Contact_Details::Build(
+            db.Select("SELECT * FROM Contacts WHERE ID = ? ORDER BY LastName", {Contact_ID}), printed));
+    });
 }
 
-bool Print_Event(qint64 Event_ID)
+void Print_Contact_Events(qint64 Contact_ID, const QString& Caption)
 {
-    return Preview_Events(Open_Database().Select(QString(Events_Query) + "WHERE Eventhistory.ID = ?", {Event_ID}),
-                          "Event", "There is no event to print.");
+    Build_Aside(Caption, [Contact_ID, printed = Now()](Database& db) {
+        return Events_Report(db,
+                             "WHERE Eventhistory.ContactID = ? "
+                             "ORDER BY Eventhistory.EventDate DESC, Eventhistory.ID DESC",
+                             {Contact_ID}, printed, "Event History", "This contact has no events to print.");
+    });
+}
+
+void Print_Event(qint64 Event_ID, const QString& Caption)
+{
+    Build_Aside(Caption, [Event_ID, printed = Now()](Database& db) {
+        return Events_Report(db, "WHERE Eventhistory.ID = ?", {Event_ID}, printed, "Event",
+                             "There is no event to print.");
+    });
+}
+
+void Print_Group(const Where_Clause& Group, bool With_Events, const QString& Caption)
+{
+    Build_Aside(Caption, [Group, With_Events, printed = Now()](Database& db) {
+        const QList<QSqlRecord> contacts =
+            db.Select("SELECT * FROM Contacts " + Group.Text +
+                          (With_Events ? " ORDER BY Contacts.FirstName, Contacts.LastName, Contacts.Email, Contacts.ID"
+                                       : " ORDER BY Contacts.LastName, Contacts.FirstName, Contacts.ID"),
+                      Group.Values);
+        if (contacts.isEmpty())
+            return Said("There are no contacts for this selection");
+        if (!With_Events)
+            return Built(rptPrint_All_Contact_Details::Build(contacts, printed));
+        const QList<QSqlRecord> events =
+            db.Select("SELECT Eventhistory.* FROM Eventhistory WHERE Eventhistory.ContactID IN "
+                      "(SELECT Contacts.ID FROM Contacts " + Group.Text + ") "
+                      "ORDER BY Eventhistory.ContactID, Eventhistory.EventDate DESC, Eventhistory.ID DESC",
+                      Group.Values);
+        return Built(rptAll_Selected_Contacts_With_Emails::Build(contacts, events, printed));
+    });
 }

@@ -14,8 +14,6 @@
 #include "List_Rows.h"
 #include "List_View.h"
 #include "Main_Window_Lists.h"
-#include "Report_Document.h"
-#include "Report_Preview.h"
 #include "Shared_Routines.h"
 #include "Shown_Contact.h"
 #include "dialogs/frmBlockDelete.h"
@@ -223,29 +221,7 @@ void Group_Actions::Delete_Group()
 
 void Group_Actions::Print_Group(bool With_Events)
 {
-    Database db = Open_Database();
-    const Where_Clause& group = panes_.clause;
-    const QList<QSqlRecord> contacts =
-        db.Select("SELECT * FROM Contacts " + group.Text +
-                      (With_Events ? " ORDER BY Contacts.FirstName, Contacts.LastName, Contacts.Email, Contacts.ID"
-                                   : " ORDER BY Contacts.LastName, Contacts.FirstName, Contacts.ID"),
-                  group.Values);
-    if (contacts.isEmpty()) {
-        Message_Box("There are no contacts for this selection");
-        return;
-    }
-    if (!With_Events) {
-        const Report_Document report = Contact_Details_Report(contacts);
-        Preview_Report(report.Title(), report.Html());
-        return;
-    }
-    const QList<QSqlRecord> events =
-        db.Select("SELECT Eventhistory.* FROM Eventhistory WHERE Eventhistory.ContactID IN "
-                  "(SELECT Contacts.ID FROM Contacts " + group.Text + ") "
-                  "ORDER BY Eventhistory.ContactID, Eventhistory.EventDate DESC, Eventhistory.ID DESC",
-                  group.Values);
-    const Report_Document report = Contacts_With_Events_Report(contacts, events);
-    Preview_Report(report.Title(), report.Html());
+    ::Print_Group(panes_.clause, With_Events, "Group_Actions_Menu");
 }
 
 void Group_Actions::Show_Nothing()

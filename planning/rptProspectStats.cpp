@@ -27,7 +27,7 @@ void Show()
         return;
     }
     const Report_Document report = Build(rows);
-    Preview_Report(report.Title(), report.Html());
+    Preview_Report(report.Title(), report.Sections());
 }
 
 } // namespace rptProspectStats

@@ -5,12 +5,12 @@ Report_Preview_Handler test_handler;
 Report_Preview_Handler window_handler;
 } // namespace
 
-void Preview_Report(const QString& Title, const QString& Html)
+void Preview_Report(const QString& Title, const QStringList& Sections)
 {
     if (test_handler)
-        test_handler(Title, Html);
+        test_handler(Title, Sections);
     else if (window_handler)
-        window_handler(Title, Html);
+        window_handler(Title, Sections);
 }
 
 void Set_Report_Preview_Handler(Report_Preview_Handler handler)

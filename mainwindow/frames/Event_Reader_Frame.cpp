@@ -225,7 +225,7 @@ void Event_Reader_Frame::ToolEventActions_ButtonClick(const QString& Key)
         if (Key == "Reply")
             Reply_To_Event_Email();
         else if (Key == "Print")
-            Print_Event(txtEventID->text().toLongLong());
+            Print_Event(txtEventID->text().toLongLong(), "Tool Event Actions");
         else if (Key == "Delete")
             Delete_Event();
     });

@@ -300,7 +300,9 @@ private Q_SLOTS:
                      {"a < b & c\r\n</table><h1>not a heading</h1>", f.first});
         QList<QPair<QString, QString>> previews;
         Set_Report_Preview_Handler(
-            [&previews](const QString& title, const QString& html) { previews.append({title, html}); });
+            [&previews](const QString& title, const QStringList& sections) {
+                previews.append({title, sections.join('\n')});
+            });
         QVERIFY(Print_Unmatched_Email(First_ID, First_Received));
         QVERIFY(!Print_Unmatched_Email("gone", First_Received));
         Print_All_Unmatched_Emails();

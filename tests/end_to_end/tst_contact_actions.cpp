@@ -126,7 +126,7 @@ private Q_SLOTS:
                               QString::number(day)});
         f.Start();
         Click_Tool_Menu(f.w, "ToolContactActions", "Print", "PrintAll");
-        QCOMPARE(reports.reports.size(), 1);
+        QTRY_COMPARE(reports.reports.size(), 1);
         const QString text = reports.Last_Pdf_Text();
         QVERIFY2(text.contains("Asked about financing") && text.contains("Test drive booked"), qPrintable(text));
         QVERIFY(text.contains("Ann Lee"));

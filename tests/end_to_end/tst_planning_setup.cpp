@@ -203,7 +203,7 @@ void tst_planning_setup::settings_and_a_workflow_reach_the_server_and_the_statis
     QCOMPARE(reports.reports[0].title, QString("Brackenlead for Windows Activity Listing"));
     QTemporaryDir pdf_folder;
     const QString pdf = pdf_folder.filePath("stats.pdf");
-    Print_Report_To_Pdf(reports.Last_Html(), pdf);
+    Print_Report_To_Pdf(reports.reports.last().sections, pdf);
     QFile pdf_file(pdf);
     QVERIFY(pdf_file.open(QIODevice::ReadOnly));
     QVERIFY(pdf_file.size() > 1000);

@@ -691,7 +691,7 @@ private Q_SLOTS:
         f.Start();
         f.Group("WHERE Contacts.Product = ?", {QString("Car")});
         Click_Tool_Menu(f.w, "Toolbar1", "PrintGroup", key);
-        QCOMPARE(reports.reports.size(), 1);
+        QTRY_COMPARE(reports.reports.size(), 1);
         const QString html = reports.Last_Html();
         qsizetype at = 0;
         for (const QString& text : in_order) {

@@ -201,7 +201,7 @@ private Q_SLOTS:
         f.Start();
 
         Click_Tool_Menu(f.w, "ToolContactActions", "Print", "PrintAll");
-        QCOMPARE(reports.reports.size(), 1);
+        QTRY_COMPARE(reports.reports.size(), 1);
         const QString html = reports.Last_Html();
         QVERIFY(html.contains("Ann Lee &lt;ann@example.com&gt;"));
         QVERIFY(html.contains("Please send &lt;the&gt; brochure.<br>Thanks"));
@@ -213,13 +213,14 @@ private Q_SLOTS:
         // The event reader prints its one event.
         f.Read(2);
         Click_Tool(f.w, "ToolEventActions", "Print");
-        QCOMPARE(reports.reports.size(), 2);
+        QTRY_COMPARE(reports.reports.size(), 2);
         QCOMPARE(reports.reports.last().title, QString("Event"));
         QVERIFY(reports.Last_Html().contains("Asked for a brochure"));
         QVERIFY(!reports.Last_Html().contains("Booked a test drive"));
 
         // The details printout: the contact's fields, no events.
         Click_Tool(f.w, "ToolContactActions", "Print");
+        QTRY_COMPARE(reports.reports.size(), 3);
         QCOMPARE(reports.reports.last().title, QString("Contact Details"));
         QVERIFY(reports.Last_Html().contains("Springfield"));
         QVERIFY(reports.Last_Html().contains("Prefers calls"));
@@ -229,7 +230,7 @@ private Q_SLOTS:
         // A contact without events has no history to print.
         f.s.Db().Execute("DELETE FROM Eventhistory");
         Click_Tool_Menu(f.w, "ToolContactActions", "Print", "PrintAll");
-        QCOMPARE(f.s.dialogs.Texts(), QStringList({"This contact has no events to print."}));
+        QTRY_COMPARE(f.s.dialogs.Texts(), QStringList({"This contact has no events to print."}));
         QCOMPARE(reports.reports.size(), 3);
     }
 };

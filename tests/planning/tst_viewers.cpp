@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(html.contains("Added &lt;to&gt; &amp; &quot;Unmatched&quot;"));
         QVERIFY(!html.contains("<to>"));
         QCOMPARE(Report_Rows(html), QStringList{"Date|Event:|# of Events"} + expected);
-        QVERIFY(Report_Pdf_Text(html).contains("Brackenlead for Windows Activity Listing"));
+        QVERIFY(reports.Last_Pdf_Text().contains("Brackenlead for Windows Activity Listing"));
         QVERIFY(dialogs.messages.isEmpty());
     }
 

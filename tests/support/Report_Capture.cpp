@@ -4,13 +4,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "Report_Pages.h"
 #include "Report_Preview.h"
-#include "Report_Preview_Window.h"
 
 Captured_Reports::Captured_Reports()
 {
-    Set_Report_Preview_Handler([this](const QString& title, const QString& html) {
-        reports << Captured_Report{title, html};
+    Set_Report_Preview_Handler([this](const QString& title, const QStringList& sections) {
+        reports << Captured_Report{title, sections, sections.join('\n')};
     });
 }
 
@@ -26,16 +26,16 @@ QString Captured_Reports::Last_Html() const
 
 QString Captured_Reports::Last_Pdf_Text() const
 {
-    return Report_Pdf_Text(Last_Html());
+    return Report_Pdf_Text(reports.isEmpty() ? QStringList() : reports.last().sections);
 }
 
-void Print_Report_To_Pdf(const QString& Html, const QString& Pdf_Path)
+void Print_Report_To_Pdf(const QStringList& Sections, const QString& Pdf_Path)
 {
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(Pdf_Path);
     Set_Report_Page_Layout(printer);
-    if (!Print_Report(Html, &printer))
+    if (!Print_Report(Sections, &printer))
         qFatal("cannot print the report to %s", qPrintable(Pdf_Path));
 }
 
@@ -53,10 +53,10 @@ QString Pdf_Text(const QString& Pdf_Path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
-QString Report_Pdf_Text(const QString& Html)
+QString Report_Pdf_Text(const QStringList& Sections)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("report.pdf");
-    Print_Report_To_Pdf(Html, path);
+    Print_Report_To_Pdf(Sections, path);
     return Pdf_Text(path);
 }

@@ -1,15 +1,17 @@
 #pragma once
 // Stands in for the report preview: keeps every report handed to it. Also
-// prints a report's HTML to a PDF file the way the preview prints it and reads
-// the PDF's text back (pdftotext, from poppler-utils), so a test can check
-// what the printed pages hold.
+// prints a report to a PDF file the way the preview prints it and reads the
+// PDF's text back (pdftotext, from poppler-utils), so a test can check what
+// the printed pages hold.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct Captured_Report {
     QString title;
-    QString html;
+    QStringList sections;   // as handed to the preview
+    QString html;           // the sections one after the other, for looking up texts
 };
 
 class Captured_Reports {
@@ -25,11 +27,11 @@ public:
     QString Last_Pdf_Text() const;
 };
 
-// Prints the HTML to a PDF file with the preview's page layout; fails the
-// test program when the PDF cannot be written.
-void Print_Report_To_Pdf(const QString& Html, const QString& Pdf_Path);
+// Prints the report's sections to a PDF file with the preview's page layout;
+// fails the test program when the PDF cannot be written.
+void Print_Report_To_Pdf(const QStringList& Sections, const QString& Pdf_Path);
 // The text of a PDF file, pages separated by form feeds, ligatures split
 // (compatibility-normalized).
 QString Pdf_Text(const QString& Pdf_Path);
-// The text of the HTML printed to a PDF, through a temporary file.
-QString Report_Pdf_Text(const QString& Html);
+// The text of the report printed to a PDF, through a temporary file.
+QString Report_Pdf_Text(const QStringList& Sections);

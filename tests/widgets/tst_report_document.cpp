@@ -1,8 +1,10 @@
 // Report documents: escaped texts, grouping, tables and page breaks in the
-// HTML, the same pages in the printed PDF, and the preview behind its seam.
+// HTML, the sections the pages fall into, the same pages in the printed PDF,
+// and the preview behind its seam.
 
 #include <QPointer>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -10,6 +12,7 @@
 
 #include "Report_Capture.h"
 #include "Report_Document.h"
+#include "Report_Pages.h"
 #include "Report_Preview.h"
 #include "Report_Preview_Window.h"
 
@@ -98,7 +101,7 @@ private Q_SLOTS:
         report.Add_Field("Message", "Dear Zoë,\r\nthanks for the call.\r\n\r\nBest regards");
         QVERIFY(report.Html().contains("Dear Zoë,<br>thanks for the call.<br><br>Best regards"));
         // Printed, each line stands on its own.
-        QStringList lines = Report_Pdf_Text(report.Html()).split('\n');
+        QStringList lines = Report_Pdf_Text(report.Sections()).split('\n');
         lines.removeAll(QString());
         const int first = int(lines.indexOf("Dear Zoë,"));
         QVERIFY2(first >= 0, qPrintable(lines.join('|')));
@@ -128,8 +131,18 @@ private Q_SLOTS:
         const QString html = Three_Records().Html();
         QCOMPARE(html.count("page-break-before: always"), 2);
         QVERIFY(html.indexOf("page-break-before") > html.indexOf("Contact 1"));
+        // Each record that begins a page begins a section of its own, the
+        // first with the title, each a whole document.
+        const QStringList sections = Three_Records().Sections();
+        QCOMPARE(sections.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(sections[i].contains(QString("Contact %1").arg(i + 1)));
+            QCOMPARE(sections[i].contains("<h1>"), i == 0);
+            QCOMPARE(sections[i].count("<table"), sections[i].count("</table>"));
+            QVERIFY(sections[i].endsWith("</html>\n"));
+        }
 
-        const QStringList pages = Pages_Of(Report_Pdf_Text(html));
+        const QStringList pages = Pages_Of(Report_Pdf_Text(sections));
         QCOMPARE(pages.size(), 3);
         for (int i = 0; i < 3; ++i) {
             const QString page = pages[i];
@@ -146,7 +159,7 @@ private Q_SLOTS:
         report.Add_Table({"Date", "Event", "Number Of Events"});
         for (int i = 0; i < 150; ++i)
             report.Add_Table_Row({"12/10/2026", QString("Row %1").arg(i), QString::number(i)});
-        const QStringList pages = Pages_Of(Report_Pdf_Text(report.Html()));
+        const QStringList pages = Pages_Of(Report_Pdf_Text(report.Sections()));
         QVERIFY(pages.size() >= 2);
         for (const QString& page : pages)
             QVERIFY(page.contains("Number Of Events"));
@@ -162,7 +175,7 @@ private Q_SLOTS:
         report.Add_Table_Row({"12/01/2026", "Email Out", "Your quote for the Jetta & trim"});
         report.Add_Table_Row({"12/02/2026", "Incoming Call", "Asked about </table> financing"});
         report.Add_Text("Notes:\nCall back after 5 pm");
-        const QString text = Report_Pdf_Text(report.Html());
+        const QString text = Report_Pdf_Text(report.Sections());
         for (const char* expected :
              {"Contact Details", "Zoë Müller <zoe@example.com>", "Your quote for the Jetta & trim",
               "Asked about </table> financing", "Call back after 5 pm", "Page 1 of 1"})
@@ -171,33 +184,68 @@ private Q_SLOTS:
 
     void the_preview_lays_out_the_pages()
     {
-        const QString html = Three_Records().Html();
-        Report_Preview_Window window("Contact History", html);
+        Report_Preview_Window window("Contact History", Three_Records().Sections());
         window.show();
-        auto* preview = window.findChild<QPrintPreviewWidget*>();
-        QVERIFY(preview);
-        QTRY_COMPARE(preview->pageCount(), 3);
+        QTRY_COMPARE(window.Page_Count(), 3);
+        QTRY_VERIFY(window.Pages_Drawn() > 0);
         QCOMPARE(window.windowTitle(), QString("Contact History - Print Preview"));
         QCOMPARE(window.printer()->docName(), QString("Contact History"));
     }
 
+    void a_preview_of_thousands_of_pages_shows_every_page()
+    {
+        // More pages than one document laid out at the printer's resolution can hold.
+        constexpr int Records = 3000;
+        Report_Document report("Contact History", "Printed 12/10/2026");
+        for (int i = 1; i <= Records; ++i) {
+            if (i > 1)
+                report.Start_New_Page();
+            report.Add_Group_Heading(QString("Contact %1").arg(i));
+            report.Add_Field("Email", QString("contact%1@example.com").arg(i));
+            report.Add_Text(QString("A note of the call. ").repeated(i % 500 == 250 ? 400 : 5));
+        }
+        Report_Preview_Window window("Contact History", report.Sections());
+        window.resize(600, 500);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Page_Count() > 0, 60000);
+        // The long notes run over a page.
+        QVERIFY(window.Page_Count() > Records);
+
+        // The last page comes into sight with its text.
+        const int drawn = window.Pages_Drawn();
+        window.Show_Page(window.Page_Count());
+        QTRY_COMPARE(window.Current_Page(), window.Page_Count());
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > drawn, 30000);
+
+        // Printed as the preview prints it, the last page holds the last contact.
+        QTemporaryDir dir;
+        QPrinter& printer = *window.printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("last.pdf"));
+        printer.setFromTo(window.Page_Count(), window.Page_Count());
+        QVERIFY(Print_Report(window.Sections(), &printer));
+        const QString last = Pdf_Text(dir.filePath("last.pdf"));
+        QVERIFY2(last.contains(QString("Contact %1").arg(Records)), qPrintable(last));
+        QVERIFY(last.contains(QString("Page %1 of %1").arg(window.Page_Count())));
+    }
+
     void the_seam_shows_the_preview_or_hands_the_report_to_the_test()
     {
-        const QString html = Three_Records().Html();
+        const QStringList sections = Three_Records().Sections();
         Register_Widget_Report_Preview();
         {
             Captured_Reports captured;
-            Preview_Report("Contact History", html);
+            Preview_Report("Contact History", sections);
             QCOMPARE(captured.reports.size(), 1);
             QCOMPARE(captured.reports.first().title, QString("Contact History"));
-            QCOMPARE(captured.Last_Html(), html);
+            QCOMPARE(captured.reports.first().sections, sections);
             QVERIFY(captured.Last_Pdf_Text().contains("Subject 3a"));
             for (QWidget* w : QApplication::topLevelWidgets())
                 QVERIFY(!qobject_cast<Report_Preview_Window*>(w));
         }
 
         // Without the test's handler the preview opens, modeless, and goes when closed.
-        Preview_Report("Contact History", html);
+        Preview_Report("Contact History", sections);
         QPointer<Report_Preview_Window> window;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* preview = qobject_cast<Report_Preview_Window*>(w))
@@ -205,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QVERIFY(!window->isModal());
-        QCOMPARE(window->Html(), html);
+        QCOMPARE(window->Sections(), sections);
         window->close();
         QTRY_VERIFY(!window);
         Register_Report_Preview_Window({});
