@@ -278,7 +278,7 @@ Report_Preview_Window::Report_Preview_Window(const QString& Title, const QString
     page_box_->setRange(0, 0);
     page_box_->setKeyboardTracking(false);
     tools->addWidget(page_box_);
-    page_total_ = new QLabel(" / 0 ", tools);
+    page_total_ = new QLabel(" / ... ", tools);
     tools->addWidget(page_total_);
     tools->addAction("Next", this, [this] { Show_Page(Current_Page() + 1); });
     tools->addAction("Last", this, [this] { Show_Page(pages_); });
