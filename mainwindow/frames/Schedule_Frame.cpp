@@ -133,8 +133,9 @@ Schedule_Frame::Schedule_Frame(Pending_Edits& edits, QWidget* parent)
     Label_Use_Template = Named(new QLabel("Use &Template"), "Label_Use_Template");
     lstScheduleTemplates = Choice_Box("lstScheduleTemplates", false);
     Label_Use_Template->setBuddy(lstScheduleTemplates);
-    // The widest caption of its column: room for the ink of its last letter.
-    Label_Use_Template->setContentsMargins(0, 0, 2, 0);
+    // The widest caption of its column: room for the ink of its last letter,
+    // which the label would clip.
+    Label_Use_Template->setMinimumWidth(Label_Use_Template->sizeHint().width() + 3);
     txtFrameSchedule_Subject = Text_Box("txtFrameSchedule_Subject");
     Take_Any_Length({txtFrameSchedule_Subject});
     txtFrameSchedule_Message = Named(new QPlainTextEdit, "txtFrameSchedule_Message");

@@ -38,13 +38,14 @@ bool Shows_Whole(const QLineEdit* box)
     return box->fontMetrics().horizontalAdvance(box->text()) + 1 <= room.width() - 2 * 2;
 }
 
-// True when the label's text is drawn whole: no ink touches its right edge.
+// True when the label's text is drawn whole: the label clips its text at
+// its contents' edge, which no ink may touch.
 bool Shows_Whole(QLabel* label)
 {
     const QImage image = label->grab().toImage();
     const QRgb background = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(image.width() - 1, y) != background)
+        if (image.pixel(label->contentsRect().right(), y) != background)
             return false;
     QString text = label->text();
     text.remove('&');
