@@ -165,7 +165,7 @@ void Group_Actions::Schedule_Broadcast()
 
 bool Group_Actions::Block_Delete_Confirmed(const QString& Question)
 {
-    if (Message_Box(Question, vbYesNo, Block_Title) != vbYes)
+    if (Message_Box(Question, vbYesNo | vbDefaultButton2, Block_Title) != vbYes)
         return false;
     return Ask_Block_Delete_Password(window_);
 }
@@ -251,11 +251,13 @@ void Group_Actions::Remove_Current_Contact(qint64 ID, bool Junk)
         if (Junk) {
             // A junk contact's outbox entries go with it: nothing is sent to it later.
             const QString note = Outbox_Note(Contact_Outbox_Entry_Count(ID));
-            if (Message_Box("Confirm adding record to Junk: " + note, vbYesNo, "Confirm Junk") != vbYes)
+            if (Message_Box("Confirm adding record to Junk: " + note, vbYesNo | vbDefaultButton2, "Confirm Junk")
+                != vbYes)
                 return;
             Delete_Contact_Records(ID, panes_.head.Shown_Email());
         } else {
-            if (Message_Box("Confirm DELETE of Contact " + panes_.head.Shown_Name(), vbYesNo, "Confirm Delete")
+            if (Message_Box("Confirm DELETE of Contact " + panes_.head.Shown_Name(), vbYesNo | vbDefaultButton2,
+                            "Confirm Delete")
                 != vbYes)
                 return;
             // Asked before anything goes, so the contact and what goes with it go together.

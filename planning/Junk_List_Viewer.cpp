@@ -151,7 +151,7 @@ void Junk_List_Viewer::Delete_Current_Entry()
     if (!current.isValid() || Is_New_Entry_Row(current.row()))
         return;
     QStandardItem* item = model_->item(current.row());
-    if (Message_Box("Do you want to Delete " + item->data(Stored_Role).toString() + "?", vbYesNo,
+    if (Message_Box("Do you want to Delete " + item->data(Stored_Role).toString() + "?", vbYesNo | vbDefaultButton2,
                     windowTitle())
         != vbYes)
         return;

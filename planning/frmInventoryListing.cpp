@@ -369,7 +369,8 @@ void frmInventoryListing::Delete_Item_Click()
     if (id == 0)
         return;
     if (Current_Settings().Confirm_Email_Deletes
-        && Message_Box("Do you want to delete this product?", vbYesNo, "Delete Confirmation") != vbYes)
+        && Message_Box("Do you want to delete this product?", vbYesNo | vbDefaultButton2, "Delete Confirmation")
+               != vbYes)
         return;
     try {
         Open_Database().Execute("DELETE FROM Inventory WHERE ID = ?", {id});

@@ -366,7 +366,7 @@ void frmSetupForm::Delete_Search_Click()
     QListWidgetItem* selected = lstEmail_Search_Strings->currentItem();
     if (!selected || selected->text().isEmpty())
         return;
-    if (Message_Box("Do you want to Delete " + selected->text() + "?", vbOKCancel,
+    if (Message_Box("Do you want to Delete " + selected->text() + "?", vbOKCancel | vbDefaultButton2,
                     "Delete Search String")
         != vbOK)
         return;

@@ -14,17 +14,38 @@ Dialog_Windows windows;
 // The answer of the frame's close box: Cancel, No or OK.
 int Way_Out(int style)
 {
-    switch (style & 0x0F) {
-    case vbOKCancel:
-    case vbYesNoCancel:
-    case vbRetryCancel: return vbCancel;
-    case vbAbortRetryIgnore: return vbIgnore;
-    case vbYesNo: return vbNo;
-    default: return vbOK;
-    }
+    return Message_Box_Answers(style).last();
+}
+
+QString File_Dialog(File_Dialog_Kind kind, const QString& title, const QString& filter, const QString& start)
+{
+    if (file_dialog_handler)
+        return file_dialog_handler(kind, title, filter, start);
+    if (windows.file_dialog)
+        return windows.file_dialog(kind, title, filter, start);
+    return QString();
 }
 
 } // namespace
+
+QList<int> Message_Box_Answers(int style)
+{
+    switch (style & 0x0F) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int Default_Answer(int style)
+{
+    const QList<int> answers = Message_Box_Answers(style);
+    const qsizetype place = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+    return answers.value(place, answers.first());
+}
 
 int Message_Box(const QString& text, int style, const QString& title)
 {
@@ -51,20 +72,17 @@ QString Input_Box(const QString& prompt, const QString& title, const QString& de
 
 QString Open_File_Dialog(const QString& title, const QString& filter, const QString& folder)
 {
-    if (file_dialog_handler)
-        return file_dialog_handler(File_Dialog_Kind::Open, title, filter, folder);
-    if (windows.file_dialog)
-        return windows.file_dialog(File_Dialog_Kind::Open, title, filter, folder);
-    return QString();
+    return File_Dialog(File_Dialog_Kind::Open, title, filter, folder);
 }
 
 QString Save_File_Dialog(const QString& title, const QString& filter, const QString& file_name)
 {
-    if (file_dialog_handler)
-        return file_dialog_handler(File_Dialog_Kind::Save, title, filter, file_name);
-    if (windows.file_dialog)
-        return windows.file_dialog(File_Dialog_Kind::Save, title, filter, file_name);
-    return QString();
+    return File_Dialog(File_Dialog_Kind::Save, title, filter, file_name);
+}
+
+QString Open_Or_New_File_Dialog(const QString& title, const QString& filter, const QString& folder)
+{
+    return File_Dialog(File_Dialog_Kind::Open_Or_New, title, filter, folder);
 }
 
 void Set_Message_Box_Handler(Message_Box_Handler handler)

@@ -4,6 +4,7 @@
 // and tests install handlers that record what was asked and give scripted
 // answers. With neither, the text goes to the log and the way out is taken.
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,9 @@ enum Message_Box_Style {
     vbQuestion = 32,
     vbExclamation = 48,
     vbInformation = 64,
+    // The button that Enter presses; the first one when neither is given.
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
 };
 
 enum Message_Box_Answer {
@@ -34,6 +38,10 @@ enum Message_Box_Answer {
 // The title of every box that names none.
 extern const char* const Program_Title;
 
+// The answers of the style's buttons, left to right, and the one of its default button.
+QList<int> Message_Box_Answers(int style);
+int Default_Answer(int style);
+
 // Shows a modal message box and returns the button pressed (Message_Box_Answer).
 // Closing it by its frame answers Cancel (or No, or OK when those are the only ways out).
 int Message_Box(const QString& text, int style = vbOKOnly, const QString& title = QString());
@@ -48,12 +56,15 @@ QString Open_File_Dialog(const QString& title, const QString& filter,
                          const QString& folder = QString());
 QString Save_File_Dialog(const QString& title, const QString& filter,
                          const QString& file_name = QString());
+// An open dialog that also takes the name of a file that does not exist yet.
+QString Open_Or_New_File_Dialog(const QString& title, const QString& filter,
+                                const QString& folder = QString());
 
 // Test seams: a handler replaces the real dialog; an empty handler restores it.
 using Message_Box_Handler = std::function<int(const QString& text, int style, const QString& title)>;
 using Input_Box_Handler = std::function<QString(const QString& prompt, const QString& title,
                                                 const QString& default_text, bool* ok)>;
-enum class File_Dialog_Kind { Open, Save };
+enum class File_Dialog_Kind { Open, Save, Open_Or_New };
 using File_Dialog_Handler = std::function<QString(File_Dialog_Kind kind, const QString& title,
                                                   const QString& filter, const QString& start)>;
 

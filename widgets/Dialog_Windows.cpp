@@ -14,15 +14,22 @@
 namespace {
 
 QPointer<QWidget> dialog_parent;
+// The window the last dialog was shown over: a message that follows an input
+// box or another message comes while no window is active yet (the closed
+// dialog gave the activation back to the window manager), and belongs over
+// the same window.
+QPointer<QWidget> last_asker;
 
 QWidget* Parent_Window()
 {
     // Over the window the user works in (the planning or quote window beside
     // the main window too), so that the message does not bring another
     // window up over it; the main window when none is active.
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
-        return active;
-    return dialog_parent;
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent || !parent->isVisible())
+        parent = last_asker && last_asker->isVisible() ? last_asker.data() : dialog_parent.data();
+    last_asker = parent;
+    return parent;
 }
 
 QString Title_Or_Default(const QString& title)
@@ -50,36 +57,34 @@ int Show_Message_Box(const QString& text, int style, const QString& title)
     case vbInformation: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct Choice { QMessageBox::StandardButton button; int answer; };
-    QList<Choice> choices;
-    switch (style & 0x0F) {
-    case vbOKCancel: choices = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-    case vbAbortRetryIgnore:
-        choices = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
-        break;
-    case vbYesNoCancel:
-        choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-        break;
-    case vbYesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-    case vbRetryCancel: choices = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-    default: choices = {{QMessageBox::Ok, vbOK}}; break;
-    }
+    const auto button_of = [](int answer) {
+        switch (answer) {
+        case vbCancel: return QMessageBox::Cancel;
+        case vbAbort: return QMessageBox::Abort;
+        case vbRetry: return QMessageBox::Retry;
+        case vbIgnore: return QMessageBox::Ignore;
+        case vbYes: return QMessageBox::Yes;
+        case vbNo: return QMessageBox::No;
+        default: return QMessageBox::Ok;
+        }
+    };
+    const QList<int> answers = Message_Box_Answers(style);
     QMessageBox::StandardButtons buttons;
-    for (const Choice& c : choices)
-        buttons |= c.button;
+    for (int answer : answers)
+        buttons |= button_of(answer);
     box.setStandardButtons(buttons);
-    box.setDefaultButton(choices.first().button);
+    box.setDefaultButton(button_of(Default_Answer(style)));
     // The frame's close box takes the last way out: Cancel, No or OK.
-    box.setEscapeButton(choices.last().button);
+    box.setEscapeButton(button_of(answers.last()));
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         grid->addItem(new QSpacerItem(Title_Width(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
                       1, grid->columnCount());
     }
     const int pressed = box.exec();
-    for (const Choice& c : choices)
-        if (c.button == pressed)
-            return c.answer;
-    return choices.last().answer;
+    for (int answer : answers)
+        if (button_of(answer) == pressed)
+            return answer;
+    return answers.last();
 }
 
 QString Show_Input_Box(const QString& prompt, const QString& title, const QString& default_text,
@@ -100,9 +105,21 @@ QString Show_Input_Box(const QString& prompt, const QString& title, const QStrin
 QString Show_File_Dialog(File_Dialog_Kind kind, const QString& title, const QString& filter,
                          const QString& start)
 {
+    QWidget* parent = Parent_Window();
     if (kind == File_Dialog_Kind::Open)
-        return QFileDialog::getOpenFileName(Parent_Window(), title, start, filter);
-    return QFileDialog::getSaveFileName(Parent_Window(), title, start, filter);
+        return QFileDialog::getOpenFileName(parent, title, start, filter);
+    if (kind == File_Dialog_Kind::Save)
+        return QFileDialog::getSaveFileName(parent, title, start, filter);
+    // Qt's own dialog: the desktop's open dialogs take existing files only.
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix("mdb");
+    dialog.setLabelText(QFileDialog::FileName, "File name (a new name makes an empty database):");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 } // namespace

@@ -70,7 +70,7 @@ void Lookup_Delete_Dialog::Delete_Title_Click()
     if (!selected)
         return;
     const QString item = selected->text();
-    if (Message_Box("Do you want to Delete " + item + "?", vbYesNo, "Delete Title") != vbYes)
+    if (Message_Box("Do you want to Delete " + item + "?", vbYesNo | vbDefaultButton2, "Delete Title") != vbYes)
         return;
     try {
         Open_Database().Execute("DELETE FROM " + table_ + " WHERE " + column_ + " = ?", {item});

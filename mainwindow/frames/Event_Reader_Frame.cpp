@@ -247,7 +247,7 @@ void Event_Reader_Frame::Delete_Event()
 {
     if (txtEventID->text().isEmpty())
         return;
-    if (Message_Box("Do you want to delete the selected event?", vbYesNo) != vbYes)
+    if (Message_Box("Do you want to delete the selected event?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
     Delete_Event_History(txtEventID->text().toLongLong());
     Q_EMIT Event_Deleted("evt" + txtEventUnique_ID->text() + Key_Separator + txtEventContactID->text());

@@ -347,7 +347,7 @@ void Outbox_Page::ToolOutbox_ButtonClick(const QString& Key)
         if (id <= 0)
             return;
         if (Current_Settings().Confirm_Email_Deletes
-            && Message_Box("Delete this outgoing e-mail?", vbOKCancel) == vbCancel)
+            && Message_Box("Delete this outgoing e-mail?", vbOKCancel | vbDefaultButton2) == vbCancel)
             return;
         const QString key = Outbox_Shown_Key;
         int position = ListOutbox->Position_Of(ListOutbox->Find_Key(key));
@@ -374,7 +374,7 @@ void Outbox_Page::ToolOutboxAll_ButtonClick(const QString& Key)
     try {
         if (ListOutbox->Row_Count() == 0)
             return;
-        if (Message_Box("Do you want to remove all the messages on the Outbox?", vbYesNo) != vbYes)
+        if (Message_Box("Do you want to remove all the messages on the Outbox?", vbYesNo | vbDefaultButton2) != vbYes)
             return;
         QList<Outbox_Entry> entries;
         for (int position = 1; position <= ListOutbox->Row_Count(); ++position) {

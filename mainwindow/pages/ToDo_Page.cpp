@@ -80,7 +80,8 @@ bool Contact_Outbox_Emails_To_Delete(qint64 ID)
 {
     if (Open_Database().Select_First("SELECT ID FROM Outbox WHERE Out_Contact_ID = ? LIMIT 1", {ID}).isEmpty())
         return false;
-    return Message_Box("This contact has e-mail(s) in the outbox. Do you want to delete these as well?", vbYesNo)
+    return Message_Box("This contact has e-mail(s) in the outbox. Do you want to delete these as well?",
+                       vbYesNo | vbDefaultButton2)
         == vbYes;
 }
 

@@ -325,7 +325,7 @@ void Unmatched_Page::Delete_Unmatched_Email()
         return;
     }
     if (Current_Settings().Confirm_Email_Deletes
-        && Message_Box("Do you want to delete the message?", vbOKCancel) != vbOK)
+        && Message_Box("Do you want to delete the message?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     int position = ::Delete_Unmatched_Email(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()));
     Select_Unmatched_Item_At(position);
@@ -337,7 +337,7 @@ void Unmatched_Page::Delete_All_Emails_From_Source()
         Message_Box("There are no messages to delete!");
         return;
     }
-    if (Message_Box("Do you want to delete all the emails from this source?", vbYesNo) != vbYes)
+    if (Message_Box("Do you want to delete all the emails from this source?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
     int position = Delete_Unmatched_Emails_From(UnmatchedEmail->text());
     Select_Unmatched_Item_At(position);
@@ -354,7 +354,7 @@ void Unmatched_Page::Junk_Unmatched_Email()
         Message_Box("This e-mail has no sender address to junk!");
         return;
     }
-    if (Message_Box("Do you want to Junk this e-mail?", vbOKCancel) != vbOK)
+    if (Message_Box("Do you want to Junk this e-mail?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     std::optional<int> position = Junk_Unmatched_Emails_From(UnmatchedEmail->text());
     // Not on the junk list (said): the e-mails stay.
@@ -427,7 +427,7 @@ void Unmatched_Page::ToolUnmatchedAll_ButtonClick(const QString& Key)
         if (Key == "PrintAll") {
             Print_All_Unmatched_Emails();
         } else if (Key == "DeleteAll") {
-            if (Message_Box("Do you want to Delete all Unmatched e-mails?", vbOKCancel,
+            if (Message_Box("Do you want to Delete all Unmatched e-mails?", vbOKCancel | vbDefaultButton2,
                             "Deleting all Unmatched Emails")
                 != vbOK)
                 return;

@@ -345,7 +345,7 @@ void Email_Filter_Editor::Delete_Filter(const QString& ID)
 {
     QTreeWidgetItem* filter = TreeEmailFilters->Find_Node("ISC" + ID);
     const QString name = filter ? filter->text(0) : QString();
-    if (Message_Box("DO YOU WANT TO DELETE SOURCE: " + name, vbOKCancel) != vbOK)
+    if (Message_Box("DO YOU WANT TO DELETE SOURCE: " + name, vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     try {
         Database db = Open_Database();
@@ -415,7 +415,9 @@ void Email_Filter_Editor::Remove_Rule(const QString& ID, QTreeWidgetItem* Action
     if (!field)
         return;
     const QString label = field->text(0);
-    if (Message_Box("DO YOU WANT TO REMOVE FIELD: " + label + " ?", vbOKCancel, "Removing E-mail Filter Field") != vbOK)
+    if (Message_Box("DO YOU WANT TO REMOVE FIELD: " + label + " ?", vbOKCancel | vbDefaultButton2,
+                    "Removing E-mail Filter Field")
+        != vbOK)
         return;
     try {
         Open_Database().Execute("DELETE FROM EmailImportFieldsInfo WHERE Email_Import_ID = ? AND Event_Field = ?",

@@ -166,7 +166,7 @@ void Email_Template_Editor::TreeEmailTemplate_NodeClick(QTreeWidgetItem* Node)
     const QString kind = Planning_Tree::Key_Kind(key);
     const QString name = Planning_Tree::Key_Data(key);
     if (kind == "TPD") {
-        if (Message_Box("DELETE E-MAIL TEMPLATE: " + name, vbOKCancel) != vbOK)
+        if (Message_Box("DELETE E-MAIL TEMPLATE: " + name, vbOKCancel | vbDefaultButton2) != vbOK)
             return;
         try {
             Open_Database().Execute("DELETE FROM emailformats WHERE FormatID = ?", {name});

@@ -313,7 +313,7 @@ void File_Import_Source_Editor::TreeImportSources_NodeClick(QTreeWidgetItem* Nod
 
 void File_Import_Source_Editor::Delete_Source(const QString& Name, QTreeWidgetItem* Source)
 {
-    if (Message_Box("REMOVE IMPORT SITE: " + (Source ? Source->text(0) : Name), vbOKCancel) != vbOK)
+    if (Message_Box("REMOVE IMPORT SITE: " + (Source ? Source->text(0) : Name), vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     try {
         Open_Database().Execute("DELETE FROM ContactSources WHERE Name_Of_Site = ?", {Name});

@@ -276,7 +276,7 @@ bool Product_Catalog_Model::Delete_Product(int row)
             question += "\r\n\r\n" + QString::number(contacts) +
                         (contacts == 1 ? " contact still has " : " contacts still have ") + name +
                         " as product: they keep it, but no workflow runs for them any more.";
-        if (Message_Box(question, vbOKCancel, "Delete Product") != vbOK)
+        if (Message_Box(question, vbOKCancel | vbDefaultButton2, "Delete Product") != vbOK)
             return false;
         if (Has_Workflow_Steps(db, name)) {
             Message_Box(Delete_With_Steps_Text);

@@ -289,7 +289,7 @@ void Workflow_Editor::Delete_Last_Workflow_Event(const QString& Product)
         Message_Box("There are no workflow events to delete.");
         return;
     }
-    if (Message_Box("DO YOU WANT TO DELETE THE LAST EVENT?", vbYesNo) != vbYes)
+    if (Message_Box("DO YOU WANT TO DELETE THE LAST EVENT?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
     QString last;
     try {

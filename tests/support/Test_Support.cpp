@@ -71,6 +71,8 @@ Scripted_Dialogs::Scripted_Dialogs()
         messages << Shown_Message{text, style, title};
         if (!answers.isEmpty())
             return answers.takeFirst();
+        if (press_default)
+            return Default_Answer(style);
         switch (style & 0x0F) {
         case vbYesNo:
         case vbYesNoCancel: return int(vbYes);
@@ -112,10 +114,15 @@ QStringList Scripted_Dialogs::Texts() const
 
 bool Scripted_Dialogs::Shown(const QString& text_start) const
 {
-    for (const Shown_Message& m : messages)
-        if (m.text.startsWith(text_start))
-            return true;
-    return false;
+    return Last_Shown(text_start) != nullptr;
+}
+
+const Shown_Message* Scripted_Dialogs::Last_Shown(const QString& text_start) const
+{
+    for (auto m = messages.crbegin(); m != messages.crend(); ++m)
+        if (m->text.startsWith(text_start))
+            return &*m;
+    return nullptr;
 }
 
 Test_Clock::Test_Clock(const QDateTime& start)

@@ -39,8 +39,8 @@ struct Shown_Message {
 };
 
 // Records every message box, input box and file dialog; answers from queues
-// (message boxes default to the first button: OK or Yes; input and file
-// dialogs default to cancelled).
+// (message boxes default to the first button: OK or Yes, or to the box's own
+// default button when asked; input and file dialogs default to cancelled).
 class Scripted_Dialogs {
 public:
     Scripted_Dialogs();
@@ -48,6 +48,7 @@ public:
 
     QList<Shown_Message> messages;
     QList<int> answers;            // next Message_Box answers
+    bool press_default = false;    // with no answer queued: the box's default button, as Enter does
     QStringList input_answers;     // next Input_Box answers (accepted)
     QStringList file_answers;      // next file dialog answers (empty text: cancelled)
     QStringList input_prompts;
@@ -56,6 +57,8 @@ public:
 
     QStringList Texts() const;
     bool Shown(const QString& text_start) const;
+    // The last message that starts so; null when none did.
+    const Shown_Message* Last_Shown(const QString& text_start) const;
 };
 
 // A clock that starts at a fixed time; pauses handle pending events and move
