@@ -176,7 +176,7 @@ bool frmContactSystem::Start_Up()
     // Drawn before the list fill holds the thread, so the window is never blank.
     Draw_Window_Now(this);
     Contacts_Where_Clause = Where_Clause{};
-    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause);
+    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause, false);
     Time_Pause(1);
     Start_Up_Mail_Fetch();
     // The keyboard starts in the contact list: the arrows walk the contacts.

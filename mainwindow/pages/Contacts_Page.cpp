@@ -63,7 +63,7 @@ Contacts_Page::Contacts_Page(Pending_Edits& edits, QWidget* parent)
     });
 }
 
-qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
+qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty)
 {
     ListContacts->clear();
     current_key_.clear();
@@ -110,7 +110,8 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
     }
     ListContacts->Add_Made_Rows(rest);
     if (read == 0) {
-        Message_Box("There are no contacts for this selection");
+        if (Say_When_Empty)
+            Message_Box("There are no contacts for this selection");
         Main_Window().Set_Status_Panel(2, "0");
         return 0;
     }

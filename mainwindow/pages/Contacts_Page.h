@@ -26,8 +26,8 @@ public:
     List_View* List() const { return ListContacts; }
 
     // Fills the list with the group's contacts, their number in status panel
-    // 2. The first contact's ID; 0 when the group has none (said) or cannot be read.
-    qint64 Fill_Contact_List(const Where_Clause& clause);
+    // 2. The first contact's ID; 0 when the group has none (said when asked) or cannot be read.
+    qint64 Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty = true);
     // Adds a row for a new contact and selects it.
     void Add_Contact_List_Row(qint64 ID, const QString& First_Name, const QString& Last_Name,
                               const QString& Email, const QString& Product, const QString& Relationship);

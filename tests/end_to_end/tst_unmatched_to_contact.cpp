@@ -84,7 +84,8 @@ private Q_SLOTS:
             window.resize(1400, 1000);
             window.show();
             QVERIFY(QTest::qWaitForWindowActive(&window));
-            QCOMPARE(dialogs.Texts(), QStringList({"There are no contacts for this selection"}));
+            // An empty contact list at start-up is no error.
+            QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
             dialogs.messages.clear();
             QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 0);
 

@@ -50,11 +50,11 @@ List_Item* Row_Of(frmContactSystem& w, qint64 id)
 class tst_contact_editor : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void empty_table_lists_nothing_and_says_so()
+    void empty_table_lists_nothing_without_a_message()
     {
         Started_Window s;
         frmContactSystem& w = s.Start();
-        QCOMPARE(s.dialogs.Texts(), QStringList({"There are no contacts for this selection"}));
+        QVERIFY2(s.dialogs.messages.isEmpty(), qPrintable(s.dialogs.Texts().join("\n")));
         QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 0);
         QCOMPARE(Control<QLabel>(&w, "StatusBar1_Panel2")->text(), QString("0"));
         QVERIFY(Control<QLineEdit>(&w, "txtContact_ID")->text().isEmpty());
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(w.Contact_On_Display->Modified());
         QVERIFY(w.Contact_On_Display->Save_Contact_Record());
         QVERIFY(!w.Contact_On_Display->Modified());
-        QCOMPARE(s.dialogs.messages.size(), 1);
+        QVERIFY(s.dialogs.messages.isEmpty());
         QCOMPARE(s.Db().Scalar("SELECT COUNT(*) FROM Contacts").toInt(), 0);
         w.close();
         QVERIFY(!w.isVisible());

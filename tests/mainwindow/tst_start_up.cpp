@@ -90,6 +90,22 @@ private Q_SLOTS:
         QVERIFY(clock.paused_seconds >= 1.0);
     }
 
+    // An empty list at start-up is no error; a group the user picks still says so.
+    void an_empty_database_starts_without_a_message()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        Working_Folder here(folder.Folder());
+
+        frmContactSystem window;
+        QVERIFY(window.Start_Up());
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+        QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("0"));
+        window.Refresh_Contact_List();
+        QCOMPARE(dialogs.Texts(), QStringList{"There are no contacts for this selection"});
+    }
+
     void window_is_drawn_before_the_list_fills()
     {
         Test_Program_Folder folder;
