@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 #include "Dialog_Windows.h"
 #include "Dialogs.h"
@@ -6,14 +9,44 @@
 #include "Form_Conventions.h"
 #include "Report_Preview_Window.h"
 #include "Spell_Check_Dialog.h"
+#include "Start_Up_Steps.h"
 #include "frmContactSystem.h"
 #include "frmFTPImport.h"
+
+namespace {
+
+// The installed empty database, else the build's when the program runs from its build.
+QString Shipped_Database()
+{
+    const QString installed = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(INSTALLED_DATABASE));
+    if (!QFileInfo(installed).isFile() && QFileInfo(QStringLiteral(BUILT_DATABASE)).isFile())
+        return QStringLiteral(BUILT_DATABASE);
+    return installed;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program_Title);
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName("brackenlead");
+
+    QCommandLineParser options;
+    options.setApplicationDescription("Contacts, follow-up workflows, e-mail and leads.");
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption folder("folder",
+                                    "The program folder: where data2000.mdb and Attachments are kept. "
+                                    "Without it: the working folder when it holds data2000.mdb, else "
+                                    + User_Data_Folder() + ".",
+                                    "DIR");
+    options.addOption(folder);
+    options.process(app);
+    Set_Named_Program_Folder(options.value(folder));
+    Set_Shipped_Database(Shipped_Database());
+
     Install_Form_Conventions();
     Register_Widget_Dialogs();
     Register_Widget_Spell_Check();

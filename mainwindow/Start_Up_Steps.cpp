@@ -1,7 +1,9 @@
 #include "Start_Up_Steps.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "Attachment_Store.h"
 #include "Backup.h"
@@ -16,20 +18,102 @@
 
 namespace G = GlobalVariables;
 
+namespace {
+
+const char* const Database_File_Name = "data2000.mdb";
+
+QString named_program_folder;
+QString shipped_database;
+
+// The program makes Attachments beside its database at every start: a folder
+// that holds it and no database has lost its database.
+bool Database_Went_Missing(const QString& Folder)
+{
+    return QFileInfo(QDir(Folder).filePath("Attachments")).isDir();
+}
+
+// A copy of the shipped empty database, as the setup program placed it.
+bool Make_Empty_Database(const QString& File)
+{
+    const QString target = QDir::toNativeSeparators(File);
+    if (shipped_database.isEmpty() || !QFileInfo(shipped_database).isFile()) {
+        Message_Box("The new database " + target + " cannot be made: the empty database that comes with "
+                        "the program is missing"
+                        + (shipped_database.isEmpty() ? QString(".")
+                                                      : " (" + QDir::toNativeSeparators(shipped_database) + ")."),
+                    vbOKOnly | vbCritical);
+        return false;
+    }
+    QFile shipped(shipped_database);
+    if (!QDir().mkpath(QFileInfo(File).absolutePath()) || !shipped.copy(File)) {
+        Message_Box("The new database " + target + " cannot be made: " + shipped.errorString(),
+                    vbOKOnly | vbCritical);
+        return false;
+    }
+    // An installed file may be read-only; the user's copy is written to.
+    QFile::setPermissions(File, QFile::permissions(File) | QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+// The Part's way when the database is not where it was: the user picks it,
+// or names a new file, which gets the empty database.
+QString Ask_For_Database()
+{
+    Message_Box("Cannot find the Main Database. Please select the database.");
+    for (;;) {
+        const QString chosen = Open_Or_New_File_Dialog("Open", "Database Files (*.mdb)", G::Program_Folder);
+        if (chosen.isEmpty() || QFileInfo(chosen).isFile())
+            return chosen;
+        if (Message_Box("There is no database " + QDir::toNativeSeparators(chosen)
+                            + ".\r\n\r\nMake a new empty database there?",
+                        vbYesNo | vbQuestion)
+                == vbYes
+            && Make_Empty_Database(chosen))
+            return chosen;
+    }
+}
+
+} // namespace
+
+void Set_Named_Program_Folder(const QString& Folder)
+{
+    named_program_folder = Folder;
+}
+
+void Set_Shipped_Database(const QString& File)
+{
+    shipped_database = File;
+}
+
+QString User_Data_Folder()
+{
+    // The data folder of the XDG rules ($XDG_DATA_HOME, else ~/.local/share).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/brackenlead";
+}
+
 bool Find_Database()
 {
-    G::Program_Folder = QDir::currentPath() + "/";
-    const QString file = G::Program_Folder + "data2000.mdb";
+    const QString working = QDir::currentPath();
+    QString folder;
+    if (!named_program_folder.isEmpty())
+        folder = QDir(working).absoluteFilePath(named_program_folder);
+    else if (QFileInfo(QDir(working).filePath(Database_File_Name)).isFile())
+        folder = working;
+    else
+        folder = User_Data_Folder();
+    folder = QDir::cleanPath(folder);
+    G::Program_Folder = folder + "/";
+    const QString file = G::Program_Folder + Database_File_Name;
     QString chosen;
-    if (QFileInfo(file).isFile()) {
+    if (QFileInfo(file).isFile())
         chosen = file;
-    } else {
-        Message_Box("Cannot find the Main Database. Please select the database.");
-        chosen = Open_File_Dialog("Open", "Database Files (*.mdb)", G::Program_Folder);
-        if (chosen.isEmpty()) {
-            Message_Box("No database has been entered. Quiting!");
-            return false;
-        }
+    else if (!Database_Went_Missing(folder) && Make_Empty_Database(file))
+        chosen = file;
+    else
+        chosen = Ask_For_Database();
+    if (chosen.isEmpty()) {
+        Message_Box("No database has been entered. Quiting!");
+        return false;
     }
     const QFileInfo info(chosen);
     G::Database_Path = info.absoluteFilePath();

@@ -2,8 +2,20 @@
 // The steps of the start-up before the main window comes up, each false when
 // the program must end (its message is shown already).
 
-// Program_Folder and Database_Path: data2000.mdb in the working folder, or
-// the database the user picks when it is not there.
+#include <QString>
+
+// The folder named on the command line (empty: none) and the empty database
+// that comes with the program, copied into a program folder on its first start.
+void Set_Named_Program_Folder(const QString& Folder);
+void Set_Shipped_Database(const QString& File);
+
+// The user's own data folder, the program folder when no other is given.
+QString User_Data_Folder();
+
+// Program_Folder and Database_Path: data2000.mdb in the named folder, else in
+// the working folder when it is there, else in the user's data folder. A folder
+// used for the first time gets the empty database; one whose database went
+// missing asks the user for it.
 bool Find_Database();
 // The file opens as a database and holds the program's tables.
 bool Database_Usable();

@@ -7,7 +7,7 @@ BRACKENLEAD_PACKAGES=(
   fonts-dejavu-core
 )
 BRACKENLEAD_TEST_PACKAGES=(
-  python3 python3-aiosmtpd python3-pyftpdlib msmtp xauth xvfb poppler-utils
+  python3 python3-aiosmtpd python3-pyftpdlib msmtp xauth xvfb poppler-utils desktop-file-utils
 )
 BRACKENLEAD_BENCH_PACKAGES=(
   python3
@@ -33,7 +33,8 @@ install_missing_packages() {
 }
 
 # The CMake preset to build and test with: default (build/), ci (build-ci/,
-# warnings as errors) or asan (build-asan/, under the sanitizers).
+# warnings as errors) or asan (build-asan/, under the sanitizers); ./run
+# builds release (build-release/).
 BRACKENLEAD_PRESET="${BRACKENLEAD_PRESET:-default}"
 
 # Configures and builds the preset (the given targets, else everything).

@@ -1,6 +1,6 @@
-// Start-up of the main window: finding the database, the log-in, a file
-// that is no database, the window drawn before its list fills, and the note
-// of a compaction.
+// Start-up of the main window: finding the program folder and the database,
+// the first start that makes it, the log-in, a file that is no database, the
+// window drawn before its list fills, and the note of a compaction.
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -13,9 +13,11 @@
 #include <QtTest>
 
 #include "Find_Control.h"
+#include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "Main_Window_Test_Support.h"
 #include "Process_State.h"
+#include "Start_Up_Steps.h"
 #include "Test_Support.h"
 #include "frmContactSystem.h"
 #include "dialogs/frmHelpBrowser.h"
@@ -61,11 +63,77 @@ private:
     QString old_;
 };
 
+// A home folder of its own, so that the user's data folder is made there and
+// never in the real one.
+class Temporary_Home {
+public:
+    Temporary_Home() : old_home_(qgetenv("HOME")), old_data_home_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(dir_.path()));
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~Temporary_Home()
+    {
+        qputenv("HOME", old_home_);
+        if (old_data_home_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", old_data_home_);
+    }
+    QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_home_;
+    QByteArray old_data_home_;
+};
+
+// The folder named on the command line and the shipped empty database, for one test.
+class Program_Folder_Sources {
+public:
+    Program_Folder_Sources(const QString& named, const QString& shipped)
+    {
+        Set_Named_Program_Folder(named);
+        Set_Shipped_Database(shipped);
+    }
+    ~Program_Folder_Sources()
+    {
+        Set_Named_Program_Folder(QString());
+        Set_Shipped_Database(QString());
+    }
+};
+
+// The shipped empty database, as the build makes it.
+class Shipped_Database {
+public:
+    Shipped_Database()
+    {
+        Database::Close_All();
+        QFile::copy(folder_.Database_File(), File());
+        Reset_Process_State();
+    }
+    QString File() const { return QDir(dir_.path()).filePath("data2000.mdb"); }
+
+private:
+    Test_Program_Folder folder_;
+    QTemporaryDir dir_;
+};
+
+bool Holds_Program_Tables(const QString& file)
+{
+    Database db(file);
+    return db.Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                     "('Contacts', 'Eventhistory', 'Outbox', 'Settings')")
+               .toInt()
+           == 4;
+}
+
 class tst_start_up : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void database_in_working_folder()
     {
+        Temporary_Home home;
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Test_Clock clock;
@@ -88,6 +156,168 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(&window, "txtfirstname")->text(), QString("Ann"));
         QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("1"));
         QVERIFY(clock.paused_seconds >= 1.0);
+        // The user's data folder is not made when the working folder has the database.
+        QVERIFY(!QFileInfo::exists(home.Path(".local/share/brackenlead")));
+    }
+
+    // Where the first start puts the database: the named folder, else the
+    // user's data folder; the working folder stays as it was.
+    void first_start_makes_the_database_data()
+    {
+        QTest::addColumn<QString>("named");          // --folder, relative to the working folder
+        QTest::addColumn<QString>("data_home");      // XDG_DATA_HOME, relative to the home folder
+        QTest::addColumn<QString>("expected");       // the program folder, relative to the home folder
+        QTest::newRow("the user's data folder") << "" << "" << ".local/share/brackenlead";
+        QTest::newRow("the data folder of XDG_DATA_HOME") << "" << "xdg" << "xdg/brackenlead";
+        QTest::newRow("a named new folder") << "../Sales Leads" << "" << "Sales Leads";
+        QTest::newRow("a named empty folder") << "../empty" << "" << "empty";
+    }
+
+    void first_start_makes_the_database()
+    {
+        QFETCH(QString, named);
+        QFETCH(QString, data_home);
+        QFETCH(QString, expected);
+        Temporary_Home home;
+        Shipped_Database shipped;
+        QDir().mkpath(home.Path("work"));
+        QDir().mkpath(home.Path("empty"));
+        if (!data_home.isEmpty())
+            qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path(data_home)));
+        Program_Folder_Sources sources(named, shipped.File());
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        Working_Folder here(home.Path("work"));
+
+        frmContactSystem window;
+        QVERIFY(window.Start_Up());
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+        QVERIFY(dialogs.file_titles.isEmpty());
+        const QString folder = home.Path(expected);
+        QCOMPARE(G::Program_Folder, folder + "/");
+        QCOMPARE(G::Database_Path, folder + "/data2000.mdb");
+        QVERIFY(Holds_Program_Tables(G::Database_Path));
+        QVERIFY(QFileInfo(folder + "/Attachments").isDir());
+        QVERIFY(QFileInfo(shipped.File()).isFile());
+        QVERIFY(QDir(home.Path("work")).isEmpty());
+        QVERIFY(window.isVisible());
+        QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 0);
+    }
+
+    // The named folder goes before a working folder that holds a database,
+    // and a database already there is used as it is.
+    void the_named_folder_goes_first()
+    {
+        Temporary_Home home;
+        Shipped_Database shipped;
+        Test_Program_Folder working;
+        Test_Program_Folder named;
+        named.Db().Execute("INSERT INTO Contacts (FirstName, LastName) VALUES ('Ann', 'Lee')");
+        Program_Folder_Sources sources(named.Folder(), shipped.File());
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        Working_Folder here(working.Folder());
+
+        frmContactSystem window;
+        QVERIFY(window.Start_Up());
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(G::Database_Path, QFileInfo(named.Database_File()).absoluteFilePath());
+        QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 1);
+    }
+
+    // A program folder that holds Attachments has had a database: the start-up
+    // asks for it rather than starting over with an empty one.
+    void a_missing_database_is_asked_for_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the user's data folder") << false;
+        QTest::newRow("a named folder") << true;
+    }
+
+    void a_missing_database_is_asked_for()
+    {
+        QFETCH(bool, named);
+        Temporary_Home home;
+        Shipped_Database shipped;
+        const QString folder = named ? home.Path("Leads") : home.Path(".local/share/brackenlead");
+        QDir().mkpath(folder + "/Attachments");
+        QDir().mkpath(home.Path("work"));
+        Program_Folder_Sources sources(named ? folder : QString(), shipped.File());
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        Working_Folder here(home.Path("work"));
+
+        frmContactSystem window;
+        QVERIFY(!window.Start_Up());
+        QCOMPARE(dialogs.Texts(), QStringList({"Cannot find the Main Database. Please select the database.",
+                                               "No database has been entered. Quiting!"}));
+        QCOMPARE(dialogs.file_titles, QStringList({"Open"}));
+        QVERIFY(!QFileInfo::exists(folder + "/data2000.mdb"));
+        QVERIFY(!window.isVisible());
+    }
+
+    void the_open_dialog_makes_a_new_database_data()
+    {
+        QTest::addColumn<QList<int>>("answers");     // to the question whether to make it
+        QTest::addColumn<bool>("made");
+        QTest::newRow("made") << QList<int>{vbOK, vbYes} << true;
+        QTest::newRow("not wanted, then cancelled") << QList<int>{vbOK, vbNo} << false;
+    }
+
+    void the_open_dialog_makes_a_new_database()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, made);
+        Temporary_Home home;
+        Shipped_Database shipped;
+        const QString folder = home.Path(".local/share/brackenlead");
+        QDir().mkpath(folder + "/Attachments");
+        QDir().mkpath(home.Path("work"));
+        Program_Folder_Sources sources(QString(), shipped.File());
+        Scripted_Dialogs dialogs;
+        dialogs.answers = answers;
+        const QString fresh = home.Path("elsewhere/fresh.mdb");
+        dialogs.file_answers << fresh;
+        Test_Clock clock;
+        Working_Folder here(home.Path("work"));
+
+        frmContactSystem window;
+        QCOMPARE(window.Start_Up(), made);
+        QCOMPARE(dialogs.messages.size() >= 2, true);
+        QCOMPARE(dialogs.messages[1].text,
+                 "There is no database " + fresh + ".\r\n\r\nMake a new empty database there?");
+        QCOMPARE(QFileInfo::exists(fresh), made);
+        if (made) {
+            QVERIFY(Holds_Program_Tables(fresh));
+            QCOMPARE(G::Program_Folder, home.Path("elsewhere") + "/");
+            QVERIFY(QFileInfo(home.Path("elsewhere/Attachments")).isDir());
+            QVERIFY(window.isVisible());
+        } else {
+            // Asked again; cancelled.
+            QCOMPARE(dialogs.file_titles, QStringList({"Open", "Open"}));
+            QCOMPARE(dialogs.Texts().last(), QString("No database has been entered. Quiting!"));
+        }
+    }
+
+    // Without the shipped database nothing is made: the message names it and
+    // the user can still pick a database.
+    void no_shipped_database()
+    {
+        Temporary_Home home;
+        QDir().mkpath(home.Path("work"));
+        const QString missing = home.Path("share/brackenlead/data2000.mdb");
+        Program_Folder_Sources sources(QString(), missing);
+        Scripted_Dialogs dialogs;
+        Test_Clock clock;
+        Working_Folder here(home.Path("work"));
+
+        frmContactSystem window;
+        QVERIFY(!window.Start_Up());
+        QCOMPARE(dialogs.messages.size(), 3);
+        QVERIFY(dialogs.messages[0].text.contains(missing));
+        QCOMPARE(dialogs.messages[0].style & 0x70, int(vbCritical));
+        QCOMPARE(dialogs.messages[1].text, QString("Cannot find the Main Database. Please select the database."));
+        QVERIFY(!QFileInfo::exists(home.Path(".local/share/brackenlead/data2000.mdb")));
     }
 
     // An empty list at start-up is no error; a group the user picks still says so.
@@ -270,26 +500,14 @@ private Q_SLOTS:
         QVERIFY(!dialogs.Shown("The database could not"));
     }
 
-    void no_database_cancelled_ends_the_program()
-    {
-        QTemporaryDir empty;
-        Scripted_Dialogs dialogs;
-        Test_Clock clock;
-        Reset_Process_State();
-        Working_Folder here(empty.path());
-
-        frmContactSystem window;
-        QVERIFY(!window.Start_Up());
-        QCOMPARE(dialogs.Texts(), QStringList({"Cannot find the Main Database. Please select the database.",
-                                               "No database has been entered. Quiting!"}));
-        QCOMPARE(dialogs.file_titles, QStringList({"Open"}));
-        QVERIFY(!window.isVisible());
-    }
-
     void no_database_one_chosen_elsewhere()
     {
+        Temporary_Home home;
+        Shipped_Database shipped;
         Test_Program_Folder folder;
         QTemporaryDir empty;
+        QDir(empty.path()).mkpath("Attachments");
+        Program_Folder_Sources sources(empty.path(), shipped.File());
         Scripted_Dialogs dialogs;
         Test_Clock clock;
         dialogs.file_answers << folder.Database_File();
@@ -302,7 +520,7 @@ private Q_SLOTS:
         // The program folder follows the chosen file, and so does the attachment store.
         QCOMPARE(G::Program_Folder, QFileInfo(folder.Database_File()).absolutePath() + "/");
         QCOMPARE(G::Database_Path, QFileInfo(folder.Database_File()).absoluteFilePath());
-        QVERIFY(!QFileInfo(QDir(empty.path()).filePath("Attachments")).exists());
+        QVERIFY(!QFileInfo::exists(QDir(empty.path()).filePath("data2000.mdb")));
     }
 
     void a_file_that_is_no_database_ends_with_a_message_data()
