@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 #include <exception>
-#include <thread>
+
+#include "Database.h"
 
 namespace {
 
@@ -96,26 +100,61 @@ void Wake_Waits()
             loop->quit();
 }
 
-void Run_Letting_Events(const std::function<void()>& work)
+QThreadPool* Waiting_Work_Pool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        // Sized for waits, not for the processors: a window waiting on a
+        // commit must not wait for a download to free a thread first.
+        made->setMaxThreadCount(64);
+        return made;
+    }();
+    return pool;
+}
+
+namespace {
+
+bool On_Application_Thread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || application->thread() != QThread::currentThread()) {
+    return application && application->thread() == QThread::currentThread();
+}
+
+} // namespace
+
+void Wait_Letting_Events(QFuture<void> future)
+{
+    if (On_Application_Thread()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        // A finished future is told as an event too: the events waiting
+        // before it are handled even when the work was quick.
+        watcher.setFuture(future);
+        // Ends with the work, or at once when the application quits.
+        loop.exec();
+    }
+    future.waitForFinished();
+}
+
+void Run_Letting_Events(const std::function<void()>& work)
+{
+    if (!On_Application_Thread()) {
         work();
         return;
     }
     std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
+    Wait_Letting_Events(QtConcurrent::run(Waiting_Work_Pool(), [&work, &failure] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    // Ends with the work, or earlier when the application quits.
-    loop.exec();
-    worker.join();
+        // A pooled thread serves other work next: what work opened goes now.
+        // (A wait that took the work over runs it on the application's thread.)
+        if (!On_Application_Thread())
+            Database::Close_This_Thread();
+    }));
     if (failure)
         std::rethrow_exception(failure);
 }

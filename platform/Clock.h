@@ -4,7 +4,10 @@
 // once, so a five-second pause costs no test time.
 
 #include <QDateTime>
+#include <QFuture>
 #include <functional>
+
+class QThreadPool;
 
 class Clock {
 public:
@@ -28,7 +31,17 @@ bool Wait_Until(const std::function<bool()>& done, double timeout_seconds);
 // Ends the current Wait_Slice early, so a waiting loop looks at its flag now.
 void Wake_Waits();
 
-// Runs work on a thread of its own while this thread handles its events,
+// The threads for work that waits (on the disk, a lock, the network) more
+// than it computes: as many as such work asks for, so none queues behind
+// another while the window waits for it.
+QThreadPool* Waiting_Work_Pool();
+
+// Handles this thread's events (at least those already waiting) until
+// future has finished, then hands back what its work threw. Off the
+// application's thread, and once the application quits, it simply waits.
+void Wait_Letting_Events(QFuture<void> future);
+
+// Runs work on Waiting_Work_Pool() while this thread handles its events,
 // and returns when it is done; what work throws is thrown here. For work
 // that waits on the disk (a sync, a long listing), which on a busy disk can
 // take far longer than its computing. Off the application's thread work

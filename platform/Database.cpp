@@ -12,10 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QtConcurrent>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -331,26 +330,18 @@ sqlite3* Handle_Of(const QString& connection)
     return raw;
 }
 
-// A commit running on a thread of its own: until it has ended the
-// connection is the commit's, and its owner thread leaves it alone.
-struct Commit_Aside {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    int result = SQLITE_OK;
+// How a commit run aside ended.
+struct Commit_End {
+    int code = SQLITE_OK;
     QString error;
-    bool settled = false;   // the owner thread's
+};
 
-    void End(int code, const QString& description)
-    {
-        {
-            std::lock_guard lock(mutex);
-            result = code;
-            error = description;
-            done = true;
-        }
-        ended.notify_all();
-    }
+// A commit running on a waiting thread: until it has ended the connection
+// is the commit's, and its owner thread leaves it alone.
+struct Commit_Aside {
+    QFuture<Commit_End> ending;
+    Commit_End end;          // the owner thread's, once settled
+    bool settled = false;    // the owner thread's
 };
 
 // Guarded by state_mutex; at most one commit per connection. The count
@@ -372,12 +363,10 @@ void Settle(const QString& connection, const std::shared_ptr<Commit_Aside>& comm
     }
     if (commit->settled)
         return;
-    {
-        std::unique_lock lock(commit->mutex);
-        commit->ended.wait(lock, [&] { return commit->done; });
-    }
+    // Waits for its end; one no thread took up yet is run here.
+    commit->end = commit->ending.result();
     commit->settled = true;
-    if (commit->result == SQLITE_OK)
+    if (commit->end.code == SQLITE_OK)
         return;
     try {
         sqlite3* handle = Handle_Of(connection);
@@ -645,13 +634,17 @@ void Database::Commit_Letting_Events()
         commits_aside.insert(connection_, commit);
         ++commits_aside_count;
     }
-    Run_Letting_Events([commit, handle] {
-        const int result = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-        commit->End(result, result == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle)));
+    commit->ending = QtConcurrent::run(Waiting_Work_Pool(), [handle] {
+        Commit_End end;
+        end.code = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        if (end.code != SQLITE_OK)
+            end.error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return end;
     });
+    Wait_Letting_Events(QFuture<void>(commit->ending));
     Settle(connection_, commit);
-    if (commit->result != SQLITE_OK)
-        throw Database_Error(commit->error);
+    if (commit->end.code != SQLITE_OK)
+        throw Database_Error(commit->end.error);
 }
 
 void Database::Rollback()

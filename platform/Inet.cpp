@@ -1,10 +1,13 @@
 #include "Inet.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QUrl>
+#include <QtConcurrent>
 #include <curl/curl.h>
-#include <mutex>
+
+#include "Clock.h"
 
 namespace {
 
@@ -15,8 +18,8 @@ void Global_Init()
 {
     // libcurl's global set-up is not thread-safe: do it once, from the first
     // control made (always on the user-interface thread).
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CURLcode done = curl_global_init(CURL_GLOBAL_DEFAULT);
+    Q_UNUSED(done);
 }
 
 bool Has_Line_Break(const QString& text)
@@ -188,8 +191,14 @@ Inet::Outcome Run_Job(const Job& job, std::atomic<bool>& cancel)
 
 Inet::Inet(QObject* parent)
     : QObject(parent)
+    , transfer_(new QFutureWatcher<Outcome>(this))
 {
     Global_Init();
+    // Handed back on the owner's thread; not at all once the control is gone.
+    connect(transfer_, &QFutureWatcherBase::finished, this, [this] {
+        if (transfer_->future().resultCount() > 0)
+            Finish(transfer_->result());
+    });
 }
 
 Inet::~Inet()
@@ -200,8 +209,7 @@ Inet::~Inet()
 
 void Inet::Join()
 {
-    if (worker_.joinable())
-        worker_.join();
+    transfer_->waitForFinished();
 }
 
 void Inet::Set_Time_Limits(int connect_seconds, int stall_seconds)
@@ -274,11 +282,7 @@ void Inet::Execute(const QString& command, const QStringList& arguments)
         return;
     }
     Q_EMIT StateChanged(icConnecting);
-    worker_ = std::thread([this, job] {
-        const Outcome outcome = Run_Job(job, cancel_);
-        // Handed back to the owner's thread; dropped if the control is gone by then.
-        QMetaObject::invokeMethod(this, [this, outcome] { Finish(outcome); }, Qt::QueuedConnection);
-    });
+    transfer_->setFuture(QtConcurrent::run(Waiting_Work_Pool(), [this, job] { return Run_Job(job, cancel_); }));
 }
 
 void Inet::Fail_Now(int code, const QString& text)

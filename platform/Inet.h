@@ -1,6 +1,6 @@
 #pragma once
 // The Internet Transfer control of the FTP download window: one FTP command at
-// a time, run by libcurl on a worker thread so the window stays responsive.
+// a time, run by libcurl on a waiting thread so the window stays responsive.
 // Execute returns at once; the outcome comes back on the owner's thread as a
 // StateChanged signal (icError or icResponseCompleted), after which
 // Response_Code and Response_Info tell what went wrong.
@@ -15,10 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
-#include <memory>
-#include <thread>
 
 #include "Program_Error.h"
+
+template <typename T>
+class QFutureWatcher;
 
 class Inet_Error : public Program_Error {
 public:
@@ -85,7 +86,8 @@ private:
 
     std::atomic<bool> cancel_{false};
     bool running_ = false;
-    std::thread worker_;
+    QFutureWatcher<Outcome>* transfer_;   // the running command's; a child
+
     int response_code_ = 0;
     QString response_info_;
 };

@@ -737,6 +737,21 @@ private Q_SLOTS:
         other.join();
         QVERIFY(done_on == asked_on);
     }
+
+    void work_run_aside_leaves_no_connection_open_on_its_thread()
+    {
+        Test_Program_Folder folder;
+        const QString path = folder.Db().Path();
+        const QStringList before = QSqlDatabase::connectionNames();
+        // The thread that ran the work serves other work next: what the work
+        // opened there is closed with it.
+        for (int round = 0; round < 3; ++round) {
+            int tables = 0;
+            Run_Letting_Events([&] { tables = Database(path).Scalar("SELECT count(*) FROM sqlite_master").toInt(); });
+            QVERIFY(tables > 0);
+            QCOMPARE(QSqlDatabase::connectionNames(), before);
+        }
+    }
 };
 
 QTEST_MAIN(Database_Test)
