@@ -4,22 +4,23 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLocale>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThread>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
+#include <type_traits>
 
 #include "Clock.h"
 #include "Data_Access.h"
@@ -298,26 +299,93 @@ int Insert_Contacts(Database& db, const QString& insert_sql, const QString& row_
     return written;
 }
 
-// Writes the taken contacts on a thread of its own, with its own connection,
-// one transaction per hand-over: a transaction of many contacts spends most
-// of its time writing the journal and the file, and the window stays live
-// while it does. The window's thread reads and checks the lines meanwhile;
-// at most one hand-over waits, so the lines are never far ahead.
-class Contact_Writer {
+// What one hand-over came to: the contacts written, and what stopped the
+// writing (empty while nothing did).
+struct Stored_Batch {
+    int written = 0;
+    QString failure;
+};
+
+// The writer's side, living on the writer's thread: its own connection and
+// the holds that spare its many commits, kept from the first hand-over to
+// the close.
+class Contact_Store : public QObject {
 public:
-    Contact_Writer(const QString& path, const QString& insert_sql, const QString& row_marks, int& count)
+    Contact_Store(const QString& path, const QString& insert_sql, const QString& row_marks)
         : path_(path)
         , insert_sql_(insert_sql)
         , row_marks_(row_marks)
-        , count_(count)
-        , thread_([this] { Run(); })
     {
+    }
+
+    // One transaction; nothing more once a hand-over failed.
+    Stored_Batch Store(const QList<QVariantList>& rows)
+    {
+        Stored_Batch stored;
+        if (stopped_)
+            return stored;
+        try {
+            if (!db_) {
+                db_ = std::make_unique<Database>(path_);
+                // The contacts' indexes take new rows all over.
+                cache_ = std::make_unique<Page_Cache_Hold>(*db_, 65536);
+                journal_ = std::make_unique<Journal_Kept_Hold>(*db_);
+            }
+            try {
+                Database_Transaction transaction(*db_);
+                stored.written = Insert_Contacts(*db_, insert_sql_, row_marks_, rows, stored.failure);
+                transaction.Commit();
+            } catch (const Database_Error& e) {
+                // These could not be stored; the contacts written before stay.
+                stored.written = 0;
+                stored.failure = e.Description();
+            }
+        } catch (const Program_Error& e) {
+            stored.failure = e.Description();
+        }
+        stopped_ = !stored.failure.isEmpty();
+        return stored;
+    }
+
+    // The thread's connections are its own to close.
+    void Close()
+    {
+        journal_.reset();
+        cache_.reset();
+        db_.reset();
+        Database::Close_This_Thread();
+    }
+
+private:
+    const QString path_;
+    const QString insert_sql_;
+    const QString row_marks_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<Page_Cache_Hold> cache_;
+    std::unique_ptr<Journal_Kept_Hold> journal_;
+    bool stopped_ = false;
+};
+
+// Writes the taken contacts on a thread of its own, one transaction per
+// hand-over: a transaction of many contacts spends most of its time writing
+// the journal and the file, and the window stays live while it does. The
+// window's thread reads and checks the lines meanwhile; at most one
+// hand-over waits, so the lines are never far ahead.
+class Contact_Writer {
+public:
+    Contact_Writer(const QString& path, const QString& insert_sql, const QString& row_marks, int& count)
+        : count_(count)
+        , store_(std::make_unique<Contact_Store>(path, insert_sql, row_marks))
+    {
+        store_->moveToThread(&thread_);
+        thread_.start();
     }
 
     ~Contact_Writer()
     {
         Finish();
-        thread_.join();
+        thread_.quit();
+        thread_.wait();
     }
 
     Contact_Writer(const Contact_Writer&) = delete;
@@ -328,109 +396,88 @@ public:
     bool Write(QList<QVariantList>& rows)
     {
         if (!rows.isEmpty()) {
-            Wait_For_Writer([this] { return queue_.empty() || !failure_.isNull(); });
-            std::lock_guard lock(mutex_);
+            Wait_For_Writer([this] { return pending_.size() <= 1 || !failure_.isNull(); });
             if (failure_.isNull())
-                queue_.push_back(std::move(rows));
+                pending_.push_back(On_Writer_Thread([batch = std::move(rows)](Contact_Store& store) {
+                    return store.Store(batch);
+                }));
             rows.clear();
         }
-        wake_.notify_all();
-        return Failure().isNull();
+        Take_Stored();
+        return failure_.isNull();
     }
 
     // Waits until every row handed over is written or the writing failed.
     void Finish()
     {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
+        Wait_For_Writer([this] { return pending_.empty(); });
+        if (!closed_) {
+            closed_ = true;
+            Wait_Letting_Events(On_Writer_Thread([](Contact_Store& store) { store.Close(); }));
         }
-        wake_.notify_all();
-        Wait_For_Writer([this] { return done_; });
     }
 
     // What stopped the writing; a null text while nothing did.
-    QString Failure() const
-    {
-        std::lock_guard lock(mutex_);
-        return failure_;
-    }
+    QString Failure() const { return failure_; }
 
 private:
+    // Runs job on the writer's thread after what was handed over before.
+    template <typename Job>
+    auto On_Writer_Thread(Job job) -> QFuture<std::invoke_result_t<Job, Contact_Store&>>
+    {
+        using Result = std::invoke_result_t<Job, Contact_Store&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        QMetaObject::invokeMethod(
+            store_.get(),
+            [store = store_.get(), promise, job = std::move(job)] {
+                promise->start();
+                try {
+                    if constexpr (std::is_void_v<Result>)
+                        job(*store);
+                    else
+                        promise->addResult(job(*store));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+        return future;
+    }
+
+    // Counts what the finished hand-overs wrote and keeps the first failure.
+    void Take_Stored()
+    {
+        while (!pending_.empty() && pending_.front().isFinished()) {
+            QFuture<Stored_Batch> done = pending_.front();
+            pending_.pop_front();
+            done.waitForFinished();   // throws what the writer threw
+            // None when the writer's thread ended before it came to them.
+            const Stored_Batch stored =
+                done.resultCount() > 0 ? done.result() : Stored_Batch{0, "The contacts were not written."};
+            count_ += stored.written;
+            if (!stored.failure.isEmpty() && failure_.isNull())
+                failure_ = stored.failure;
+        }
+    }
+
     // The window's events are handled while the writer works.
     void Wait_For_Writer(const std::function<bool()>& ready)
     {
-        std::unique_lock lock(mutex_);
+        Take_Stored();
         while (!ready()) {
-            lock.unlock();
-            QCoreApplication::processEvents();
-            lock.lock();
-            wake_.wait_for(lock, std::chrono::milliseconds(10), ready);
+            Wait_Letting_Events(QFuture<void>(pending_.front()));
+            Take_Stored();
         }
-        count_ = written_;
     }
 
-    void Run()
-    {
-        QString failure;
-        try {
-            Database db(path_);
-            // The contacts' indexes take new rows all over.
-            const Page_Cache_Hold cache(db, 65536);
-            const Journal_Kept_Hold journal(db);
-            for (;;) {
-                QList<QVariantList> rows;
-                {
-                    std::unique_lock lock(mutex_);
-                    wake_.wait(lock, [this] { return !queue_.empty() || closing_; });
-                    if (queue_.empty())
-                        break;
-                    rows = std::move(queue_.front());
-                    queue_.pop_front();
-                }
-                wake_.notify_all();
-                int written = 0;
-                try {
-                    Database_Transaction transaction(db);
-                    written = Insert_Contacts(db, insert_sql_, row_marks_, rows, failure);
-                    transaction.Commit();
-                } catch (const Database_Error& e) {
-                    // These could not be stored; the contacts written before stay.
-                    written = 0;
-                    failure = e.Description();
-                }
-                std::lock_guard lock(mutex_);
-                written_ += written;
-                if (!failure.isEmpty())
-                    break;
-            }
-        } catch (const Program_Error& e) {
-            failure = e.Description();
-        }
-        Database::Close_This_Thread();
-        {
-            std::lock_guard lock(mutex_);
-            if (!failure.isEmpty()) {
-                failure_ = failure;
-                queue_.clear();
-            }
-            done_ = true;
-        }
-        wake_.notify_all();
-    }
-
-    const QString path_;
-    const QString insert_sql_;
-    const QString row_marks_;
-    int& count_;   // the window's thread's count of the written contacts
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<QList<QVariantList>> queue_;
-    bool closing_ = false;
-    bool done_ = false;
-    int written_ = 0;
+    int& count_;   // the count of the written contacts
+    QThread thread_;
+    const std::unique_ptr<Contact_Store> store_;   // on thread_ until it ended
+    std::deque<QFuture<Stored_Batch>> pending_;    // handed over, in order
     QString failure_;
-    std::thread thread_;   // last: it starts once everything above is made
+    bool closed_ = false;
 };
 
 } // namespace

@@ -551,6 +551,7 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         Database db = folder.Db();
         const qint64 edited = db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Ed', 'Old', 'ed@x')");
+        const QStringList connections = QSqlDatabase::connectionNames();
         // Every 500th contact takes a while to store, so each transaction lasts,
         // yet well within the wait of the user's save on a busy machine.
         db.Execute("CREATE TRIGGER Slow AFTER INSERT ON Contacts WHEN NEW.ID % 500 = 0 BEGIN "
@@ -596,6 +597,8 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT Notes FROM Contacts WHERE ID = ?", {edited}).toString(), QString("edited"));
         QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), lines + 1);
         QCOMPARE(Last_Merge_Count(), lines);
+        // The writer closed its own connection as its thread ended.
+        QCOMPARE(QSqlDatabase::connectionNames(), connections);
     }
 
     void a_failing_write_keeps_what_was_written_and_says_so()
