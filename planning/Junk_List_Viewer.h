@@ -15,9 +15,6 @@ class QTableView;
 class Junk_List_Viewer : public QWidget {
     Q_OBJECT
 public:
-    QLabel* Label1 = nullptr;
-    QTableView* DataGrid1 = nullptr;
-
     void Form_Load();
     // Deletes the entry of the grid's current row (asks first).
     void Delete_Current_Entry();
@@ -44,4 +41,7 @@ private:
     int longest_ = 0;       // the most characters an entry keeps (0: any)
     bool adds_entries_ = false;  // the last row takes a new entry
     bool writing_ = false;  // the program, not the user, changes an item
+
+    QLabel* Label1 = nullptr;
+    QTableView* DataGrid1 = nullptr;
 };

@@ -14,13 +14,13 @@ class StatsViewer : public QWidget {
 public:
     explicit StatsViewer(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QTableView* DataGrid1 = nullptr;
-    QPushButton* CreateReport = nullptr;
-
     void Form_Load();
     void CreateReport_Click();
 
 private:
     QStandardItemModel* model_ = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QTableView* DataGrid1 = nullptr;
+    QPushButton* CreateReport = nullptr;
 };

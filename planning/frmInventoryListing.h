@@ -25,16 +25,6 @@ class frmInventoryListing : public QWidget {
 public:
     explicit frmInventoryListing(QWidget* parent = nullptr);
 
-    QComboBox* lstProducts = nullptr;
-    QToolButton* Previous = nullptr;
-    QToolButton* Next = nullptr;
-    QPushButton* Add_Item = nullptr;
-    QPushButton* Delete_Item = nullptr;
-    QPushButton* Close_Inventory = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusBar1_Panel1 = nullptr;
-    QLabel* StatusBar1_Panel2 = nullptr;
-
     void lstProducts_Click();
     void Next_Click();
     void Previous_Click();
@@ -66,4 +56,14 @@ private:
     QList<qint64> record_ids_;     // the product's records, in table order
     int position_ = -1;            // of the shown record, -1 when none
     QHash<QString, QVariant> read_;  // the shown record's fields as read
+
+    QComboBox* lstProducts = nullptr;
+    QToolButton* Previous = nullptr;
+    QToolButton* Next = nullptr;
+    QPushButton* Add_Item = nullptr;
+    QPushButton* Delete_Item = nullptr;
+    QPushButton* Close_Inventory = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusBar1_Panel1 = nullptr;
+    QLabel* StatusBar1_Panel2 = nullptr;
 };

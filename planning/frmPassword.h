@@ -14,17 +14,17 @@ class frmPassword : public QDialog {
 public:
     explicit frmPassword(QWidget* parent = nullptr);
 
-    QLineEdit* txtPassword = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
-    QPlainTextEdit* txtVersion = nullptr;
-    QPlainTextEdit* txtNotices = nullptr;
-
     void OK_Click();
     void Cancel_Click();
 
 private:
     Password_Entry* password_ = nullptr;
+
+    QLineEdit* txtPassword = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* Cancel = nullptr;
+    QPlainTextEdit* txtVersion = nullptr;
+    QPlainTextEdit* txtNotices = nullptr;
 };
 
 // Shows the dialog modal and waits for its answer: true once the right

@@ -25,20 +25,6 @@ class frmPlanning : public QWidget {
 public:
     explicit frmPlanning(QWidget* parent = nullptr);
 
-    QTabBar* TabStrip1 = nullptr;
-    QTabBar* TabTemplateStrip = nullptr;
-    QTabBar* TabProducts = nullptr;
-    QTabBar* TabImportFilters = nullptr;
-    QWidget* frameAllTemplates = nullptr;
-    QWidget* frameProductTabs = nullptr;
-    QWidget* frameImport = nullptr;
-    Email_Template_Editor* frameTemplates = nullptr;
-    Quote_Template_Editor* frameQuoteTemplateEdit = nullptr;
-    Workflow_Editor* frameProductWorkflow = nullptr;
-    Product_Catalog* frameProductCatalog = nullptr;
-    Email_Filter_Editor* frameEmailFilters = nullptr;
-    File_Import_Source_Editor* frameImportSources = nullptr;
-
     enum class Leaving { Tab, Window };
     // Writes the pending edits of the editor pages, in the order workflow,
     // catalog, filters, sources, then on leaving the window the two template
@@ -65,6 +51,20 @@ private:
     Strip top, templates, products, imports;
     QList<Editor_Page*> editors;   // in the order their edits are stored
     bool reverting = false;
+
+    QTabBar* TabStrip1 = nullptr;
+    QTabBar* TabTemplateStrip = nullptr;
+    QTabBar* TabProducts = nullptr;
+    QTabBar* TabImportFilters = nullptr;
+    QWidget* frameAllTemplates = nullptr;
+    QWidget* frameProductTabs = nullptr;
+    QWidget* frameImport = nullptr;
+    Email_Template_Editor* frameTemplates = nullptr;
+    Quote_Template_Editor* frameQuoteTemplateEdit = nullptr;
+    Workflow_Editor* frameProductWorkflow = nullptr;
+    Product_Catalog* frameProductCatalog = nullptr;
+    Email_Filter_Editor* frameEmailFilters = nullptr;
+    File_Import_Source_Editor* frameImportSources = nullptr;
 };
 
 // The "Planning" menu entry: opens the window (made when needed) modeless and

@@ -45,7 +45,7 @@ frmProductCatalogQuote::frmProductCatalogQuote(QWidget* parent)
     layout->addLayout(contact_row);
 
     frameQuoteGrid = new Product_Catalog(Product_Catalog_Model::Use::Quote);
-    QuoteGrid = frameQuoteGrid->ProductGrid;
+    QuoteGrid = frameQuoteGrid->Grid();
     QuoteGrid->setToolTip("Tick the products of the quote (Space) and type their order");
     layout->addWidget(frameQuoteGrid, 1);
 

@@ -19,12 +19,6 @@ class frmProductCatalogQuote : public QWidget {
 public:
     explicit frmProductCatalogQuote(QWidget* parent = nullptr);
 
-    Key_Toolbar* ToolCreateQuote = nullptr;
-    QLineEdit* txtContactID = nullptr;
-    QLabel* lblContactName = nullptr;
-    Product_Catalog* frameQuoteGrid = nullptr;
-    QTableView* QuoteGrid = nullptr;
-
     // The quote is for this contact from now on; the selections stay.
     void Set_Contact(qint64 Contact_ID);
     // "createquote" builds the quote, "Cancel" closes the window.
@@ -33,4 +27,10 @@ public:
 private:
     void Form_Load();
     void Create_Quote();
+
+    Key_Toolbar* ToolCreateQuote = nullptr;
+    QLineEdit* txtContactID = nullptr;
+    QLabel* lblContactName = nullptr;
+    Product_Catalog* frameQuoteGrid = nullptr;
+    QTableView* QuoteGrid = nullptr;
 };

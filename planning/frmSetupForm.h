@@ -21,25 +21,6 @@ class frmSetupForm : public QDialog {
 public:
     explicit frmSetupForm(QWidget* parent = nullptr);
 
-    QTabWidget* TabStrip1 = nullptr;
-    QWidget* frameUser_Settings = nullptr;
-    QWidget* frameEmail_Settings = nullptr;
-    QWidget* frameFile_Import = nullptr;
-    QWidget* frameBackup = nullptr;
-    QWidget* framePassword = nullptr;
-    QWidget* frameInvalid_Email = nullptr;
-
-    QLineEdit* txtCurrent_Password = nullptr;
-    QLineEdit* txtNewPassword = nullptr;
-    QLineEdit* txtRetype_Password = nullptr;
-    QPushButton* Apply_Changes = nullptr;
-
-    QListWidget* lstEmail_Search_Strings = nullptr;
-    QPushButton* Add_Search_String = nullptr;
-    QPushButton* Delete_Search = nullptr;
-
-    QPushButton* CloseSettings = nullptr;
-
     void Apply_Changes_Click();
     void Add_Search_String_Click();
     void Delete_Search_Click();
@@ -67,4 +48,23 @@ private:
     QHash<QString, QVariant> read_;
     bool row_read_ = false;
     bool closed_ = false;
+
+    QTabWidget* TabStrip1 = nullptr;
+    QWidget* frameUser_Settings = nullptr;
+    QWidget* frameEmail_Settings = nullptr;
+    QWidget* frameFile_Import = nullptr;
+    QWidget* frameBackup = nullptr;
+    QWidget* framePassword = nullptr;
+    QWidget* frameInvalid_Email = nullptr;
+
+    QLineEdit* txtCurrent_Password = nullptr;
+    QLineEdit* txtNewPassword = nullptr;
+    QLineEdit* txtRetype_Password = nullptr;
+    QPushButton* Apply_Changes = nullptr;
+
+    QListWidget* lstEmail_Search_Strings = nullptr;
+    QPushButton* Add_Search_String = nullptr;
+    QPushButton* Delete_Search = nullptr;
+
+    QPushButton* CloseSettings = nullptr;
 };

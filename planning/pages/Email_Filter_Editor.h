@@ -25,20 +25,6 @@ class Email_Filter_Editor : public Editor_Page {
 public:
     explicit Email_Filter_Editor(QWidget* parent = nullptr);
 
-    Planning_Tree* TreeEmailFilters = nullptr;
-    QWidget* frameImportEmail = nullptr;
-    QLabel* lblImportEmail_Header = nullptr;
-    QLineEdit* txtFrameImportEmail_Subject_Line = nullptr;
-    QComboBox* lstFrameImportEmail_Search_Type = nullptr;
-    QLineEdit* txtFrameImportEmail_Label = nullptr;
-    QLineEdit* txtFrameImportEmail_End_Label = nullptr;
-    QLineEdit* txtFrameImportEmail_Begin_At_Section = nullptr;
-    QPlainTextEdit* txtFrameImportEmail_Test_Pattern = nullptr;
-    QPlainTextEdit* txtFrameImportEmail_Result = nullptr;
-    QLineEdit* txtFrameImportEmail_SiteID = nullptr;
-    QLineEdit* txtFrameImportEmail_LabelID = nullptr;
-    QPushButton* Test_Import_Email_Rules = nullptr;
-
     // The tree holds its root only until the root is first clicked.
     void Load() override;
 
@@ -68,6 +54,20 @@ private:
     void Hide_Editor();
 
     QString current_key;
+
+    Planning_Tree* TreeEmailFilters = nullptr;
+    QWidget* frameImportEmail = nullptr;
+    QLabel* lblImportEmail_Header = nullptr;
+    QLineEdit* txtFrameImportEmail_Subject_Line = nullptr;
+    QComboBox* lstFrameImportEmail_Search_Type = nullptr;
+    QLineEdit* txtFrameImportEmail_Label = nullptr;
+    QLineEdit* txtFrameImportEmail_End_Label = nullptr;
+    QLineEdit* txtFrameImportEmail_Begin_At_Section = nullptr;
+    QPlainTextEdit* txtFrameImportEmail_Test_Pattern = nullptr;
+    QPlainTextEdit* txtFrameImportEmail_Result = nullptr;
+    QLineEdit* txtFrameImportEmail_SiteID = nullptr;
+    QLineEdit* txtFrameImportEmail_LabelID = nullptr;
+    QPushButton* Test_Import_Email_Rules = nullptr;
 };
 
 // The tester's report over a sample e-mail (lines CR LF): the heading, then

@@ -21,16 +21,6 @@ class Email_Template_Editor : public Editor_Page {
 public:
     explicit Email_Template_Editor(QWidget* parent = nullptr);
 
-    Planning_Tree* TreeEmailTemplate = nullptr;
-    QPushButton* Add_Email_Template = nullptr;
-    QGroupBox* frameEmailTemplateEditing = nullptr;
-    QLabel* lblEmailTemplateName = nullptr;
-    QLineEdit* txtFrameEmailTemplateSubject = nullptr;
-    QTextEdit* txtFrameEmailTemplateMessage = nullptr;
-    QLineEdit* txtFrameTemplateID_Number = nullptr;
-    QPushButton* Save_Email_Template = nullptr;
-    QPushButton* Spell_Check_Email_Template_Message = nullptr;
-
     // Builds the tree from the table, in name order.
     void Load() override;
 
@@ -49,4 +39,14 @@ private:
     void Spell_Check_Email_Template_Message_Click();
 
     bool changed = false;   // Save writes (a show sets it too)
+
+    Planning_Tree* TreeEmailTemplate = nullptr;
+    QPushButton* Add_Email_Template = nullptr;
+    QGroupBox* frameEmailTemplateEditing = nullptr;
+    QLabel* lblEmailTemplateName = nullptr;
+    QLineEdit* txtFrameEmailTemplateSubject = nullptr;
+    QTextEdit* txtFrameEmailTemplateMessage = nullptr;
+    QLineEdit* txtFrameTemplateID_Number = nullptr;
+    QPushButton* Save_Email_Template = nullptr;
+    QPushButton* Spell_Check_Email_Template_Message = nullptr;
 };

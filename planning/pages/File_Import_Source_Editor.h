@@ -24,24 +24,6 @@ class File_Import_Source_Editor : public Editor_Page {
 public:
     explicit File_Import_Source_Editor(QWidget* parent = nullptr);
 
-    Planning_Tree* TreeImportSources = nullptr;
-    QPushButton* Add_Import_Source = nullptr;
-    QWidget* frameFileImport = nullptr;
-    QLabel* lblFrameImportHeading = nullptr;
-    QLineEdit* txtFileImport_Path_For_File = nullptr;
-    QPushButton* Find_Import_File = nullptr;
-    QPushButton* Display_First_LIne = nullptr;
-    QLineEdit* txtFileImport_Firstline = nullptr;
-    QCheckBox* chkAutoImport = nullptr;
-    QCheckBox* chkDel_When_Imported = nullptr;
-    QComboBox* lstType_Of_Source = nullptr;
-    QComboBox* lstField_Delimiter = nullptr;
-    QComboBox* lstFrom_System = nullptr;
-    QLineEdit* txtFileImport_Domain_Name = nullptr;
-    QLineEdit* txtFileImport_Username = nullptr;
-    QLineEdit* txtFileImport_Password = nullptr;
-    QLineEdit* txtFileImport_ID = nullptr;
-
     // The position boxes, one per position field, in the editor's order.
     struct Position_Box {
         QString field;       // e.g. "Firstname_Position"
@@ -74,6 +56,24 @@ private:
 
     QList<Position_Box> positions;
     QList<QWidget*> ftp_widgets;
+
+    Planning_Tree* TreeImportSources = nullptr;
+    QPushButton* Add_Import_Source = nullptr;
+    QWidget* frameFileImport = nullptr;
+    QLabel* lblFrameImportHeading = nullptr;
+    QLineEdit* txtFileImport_Path_For_File = nullptr;
+    QPushButton* Find_Import_File = nullptr;
+    QPushButton* Display_First_LIne = nullptr;
+    QLineEdit* txtFileImport_Firstline = nullptr;
+    QCheckBox* chkAutoImport = nullptr;
+    QCheckBox* chkDel_When_Imported = nullptr;
+    QComboBox* lstType_Of_Source = nullptr;
+    QComboBox* lstField_Delimiter = nullptr;
+    QComboBox* lstFrom_System = nullptr;
+    QLineEdit* txtFileImport_Domain_Name = nullptr;
+    QLineEdit* txtFileImport_Username = nullptr;
+    QLineEdit* txtFileImport_Password = nullptr;
+    QLineEdit* txtFileImport_ID = nullptr;
 };
 
 // The first line of a text file: up to its first CR LF, CR or LF (the

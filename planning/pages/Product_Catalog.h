@@ -21,8 +21,9 @@ public:
     explicit Product_Catalog(Product_Catalog_Model::Use use = Product_Catalog_Model::Use::Catalog,
                              QWidget* parent = nullptr);
 
-    QTableView* ProductGrid = nullptr;   // "QuoteGrid" in the quote window
     Product_Catalog_Model* Model() const { return model; }
+    // The grid: "ProductGrid", or "QuoteGrid" in the quote window.
+    QTableView* Grid() const { return ProductGrid; }
 
     // Show_Product_Grid: reads the catalog again, in name order (a cell
     // being typed in is dropped).
@@ -60,4 +61,6 @@ private:
     Product_Grid_Delegate* delegate = nullptr;
     bool saving = false;
     Refusal refused;   // a value refused as its editor closed, not said yet
+
+    QTableView* ProductGrid = nullptr;
 };

@@ -16,17 +16,6 @@ class Quote_Template_Editor : public Editor_Page {
 public:
     explicit Quote_Template_Editor(QWidget* parent = nullptr);
 
-    QLabel* txtFrameQuoteTemplateEdit_Heading = nullptr;
-    QLineEdit* txtFrameQuoteTemplateEdit_Type = nullptr;
-    QLineEdit* txtFrameQuoteTemplateEdit_Subject = nullptr;
-    QPlainTextEdit* txtFrameQuoteTemplateEdit_Introduction = nullptr;
-    QLineEdit* txtFrameQuoteTemplateEdit_Delimiter = nullptr;
-    QPlainTextEdit* txtFrameQuoteTemplateEdit_Quote = nullptr;
-    QPlainTextEdit* txtFrameQuoteTemplateEdit_Disclaimer = nullptr;
-    QPlainTextEdit* txtFrameQuoteTemplateEdit_Fields_Explanation = nullptr;
-    QPushButton* Save_Quote_Template_dit = nullptr;
-    QPushButton* Spell_Check_Quote_Template = nullptr;
-
     // Fills the page from the row, unless it holds edits not saved yet.
     void Show_Quote_Template();
     void Load() override { Show_Quote_Template(); }
@@ -41,4 +30,15 @@ private:
               const QString& Quote, const QString& Disclaimer);
 
     QWidget* checked_box = nullptr;   // the box the spell check works on
+
+    QLabel* txtFrameQuoteTemplateEdit_Heading = nullptr;
+    QLineEdit* txtFrameQuoteTemplateEdit_Type = nullptr;
+    QLineEdit* txtFrameQuoteTemplateEdit_Subject = nullptr;
+    QPlainTextEdit* txtFrameQuoteTemplateEdit_Introduction = nullptr;
+    QLineEdit* txtFrameQuoteTemplateEdit_Delimiter = nullptr;
+    QPlainTextEdit* txtFrameQuoteTemplateEdit_Quote = nullptr;
+    QPlainTextEdit* txtFrameQuoteTemplateEdit_Disclaimer = nullptr;
+    QPlainTextEdit* txtFrameQuoteTemplateEdit_Fields_Explanation = nullptr;
+    QPushButton* Save_Quote_Template_dit = nullptr;
+    QPushButton* Spell_Check_Quote_Template = nullptr;
 };

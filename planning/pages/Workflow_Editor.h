@@ -24,20 +24,6 @@ class Workflow_Editor : public Editor_Page {
 public:
     explicit Workflow_Editor(QWidget* parent = nullptr);
 
-    Planning_Tree* TreeWorkflow = nullptr;
-    QWidget* frameCreateTimelineForProduct = nullptr;
-    QLabel* lblProductTimeline = nullptr;
-    QLineEdit* txtFrameCreateTimeline_Days = nullptr;
-    QLineEdit* txtFrameCreateTimeline_Hours = nullptr;
-    QComboBox* lstProductAction = nullptr;
-    QLineEdit* txtFrameCreateTimeline_FromName = nullptr;
-    QLineEdit* txtFrameCreateTimeline_Subject = nullptr;
-    QTextEdit* txtFrameCreateTimeline_Message = nullptr;
-    QLineEdit* txtFrameCreateTimeline_Product = nullptr;
-    QLineEdit* txtFrameCreateTimeline_EventNumber = nullptr;
-    QPlainTextEdit* Text15 = nullptr;
-    QPushButton* Product_Spell_Check = nullptr;
-
     // Builds the tree: every product, the first one filled with its steps and
     // its first step shown.
     void Load() override;
@@ -75,6 +61,20 @@ private:
 
     QString current_key;   // the node last made current (highlighted)
     QString shown_key;     // the step node whose step the editor holds
+
+    Planning_Tree* TreeWorkflow = nullptr;
+    QWidget* frameCreateTimelineForProduct = nullptr;
+    QLabel* lblProductTimeline = nullptr;
+    QLineEdit* txtFrameCreateTimeline_Days = nullptr;
+    QLineEdit* txtFrameCreateTimeline_Hours = nullptr;
+    QComboBox* lstProductAction = nullptr;
+    QLineEdit* txtFrameCreateTimeline_FromName = nullptr;
+    QLineEdit* txtFrameCreateTimeline_Subject = nullptr;
+    QTextEdit* txtFrameCreateTimeline_Message = nullptr;
+    QLineEdit* txtFrameCreateTimeline_Product = nullptr;
+    QLineEdit* txtFrameCreateTimeline_EventNumber = nullptr;
+    QPlainTextEdit* Text15 = nullptr;
+    QPushButton* Product_Spell_Check = nullptr;
 };
 
 // Text of a step node.

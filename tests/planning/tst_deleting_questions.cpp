@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "Planning_Test_Support.h"
 #include "frmInventoryListing.h"
 #include "frmJunkEmails.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         } else if (action == "search string") {
             auto* settings = new frmSetupForm;
             window.reset(settings);
-            settings->lstEmail_Search_Strings->setCurrentRow(0);
+            Control<QListWidget>(settings, "lstEmail_Search_Strings")->setCurrentRow(0);
             settings->Delete_Search_Click();
         } else if (action == "junk") {
             window = std::make_unique<frmJunkEmails>();

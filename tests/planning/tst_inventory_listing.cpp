@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "Settings.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
@@ -44,7 +45,8 @@ void Type_Into(QLineEdit* box, const QString& text)
 
 QString Position(const frmInventoryListing& window)
 {
-    return window.StatusBar1_Panel1->text() + " / " + window.StatusBar1_Panel2->text();
+    return Control<QLabel>(&window, "StatusBar1_Panel1")->text() + " / "
+           + Control<QLabel>(&window, "StatusBar1_Panel2")->text();
 }
 
 // ID, product and the fields the tests type, each record a line.
@@ -89,9 +91,8 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(window.windowTitle(), QString("Inventory Listing"));
         QCOMPARE(Position(window), QString("0 / No records"));
-        for (QWidget* button : {static_cast<QWidget*>(window.Add_Item), static_cast<QWidget*>(window.Delete_Item),
-                                static_cast<QWidget*>(window.Next), static_cast<QWidget*>(window.Previous)})
-            QVERIFY(!button->isEnabled());
+        for (const char* button : {"Add_Item", "Delete_Item", "Next", "Previous"})
+            QVERIFY(!Control<QAbstractButton>(&window, button)->isEnabled());
         window.Add_Item_Click();
         window.Delete_Item_Click();
         window.Next_Click();
@@ -110,12 +111,12 @@ private Q_SLOTS:
         // Active, so its PgUp and PgDown shortcuts page.
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(window.lstProducts->currentText(), QString("Ford"));
+        QCOMPARE(Control<QComboBox>(&window, "lstProducts")->currentText(), QString("Ford"));
         QCOMPARE(Position(window), QString("0 / No records"));
-        QVERIFY(window.Add_Item->isEnabled());
+        QVERIFY(Control<QPushButton>(&window, "Add_Item")->isEnabled());
 
         for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(window.Add_Item, Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(&window, "Add_Item"), Qt::LeftButton);
             QCOMPARE(window.focusWidget(), Box(window, "Year"));
             QTest::keyClicks(Box(window, "Year"), "2023");
             QTest::keyClicks(Box(window, "Make"), "Ford");
@@ -125,12 +126,12 @@ private Q_SLOTS:
         QCOMPARE(Stored(fixture.folder), (QStringList{"1|" + ford + "|2023|Ford||0|1", "2|" + ford + "||||0|0"}));
 
         // Paging saves the shown record; Next on the last one stays.
-        QTest::mouseClick(window.Next, Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>(&window, "Next"), Qt::LeftButton);
         QCOMPARE(Position(window), QString("2 / 2"));
         QCOMPARE(window.Shown_Record_ID(), qint64(2));
-        QTest::mouseClick(window.Previous, Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>(&window, "Previous"), Qt::LeftButton);
         QCOMPARE(Position(window), QString("2 / 1"));
-        QTest::mouseClick(window.Previous, Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>(&window, "Previous"), Qt::LeftButton);
         QCOMPARE(Position(window), QString("2 / 1"));
         QCOMPARE(Stored(fixture.folder), (QStringList{"1|" + ford + "|2023|Ford||0|1", "2|" + ford + "|2023|Ford||0|1"}));
 
@@ -151,16 +152,16 @@ private Q_SLOTS:
         Check(window, "Tow_Package")->click();
         window.Save_Shown_Record();
         QCOMPARE(Stored(fixture.folder)[0].section('|', 1), Stored(fixture.folder)[1].section('|', 1));
-        QTest::mouseClick(window.Delete_Item, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&window, "Delete_Item"), Qt::LeftButton);
         QVERIFY(fixture.dialogs.messages.isEmpty());   // deletes are not confirmed
         QCOMPARE(Stored(fixture.folder), QStringList{"2|" + ford + "|2023|Ford||0|1"});
         QCOMPARE(Position(window), QString("1 / 1"));
         QCOMPARE(window.Shown_Record_ID(), qint64(2));
 
-        QTest::mouseClick(window.Delete_Item, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&window, "Delete_Item"), Qt::LeftButton);
         QVERIFY(Stored(fixture.folder).isEmpty());
         QCOMPARE(Position(window), QString("0 / No records"));
-        QVERIFY(!window.Delete_Item->isEnabled());
+        QVERIFY(!Control<QPushButton>(&window, "Delete_Item")->isEnabled());
         QVERIFY(!Box(window, "Year")->isEnabled());
     }
 
@@ -227,15 +228,16 @@ private Q_SLOTS:
             window.show();
             QCOMPARE(Box(window, "Make")->text(), QString("Ford A"));
             Type_Into(Box(window, "Make"), "Ford A1");
-            window.lstProducts->setFocus();
-            QTest::keyClick(window.lstProducts, Qt::Key_Down);   // to "Jeep"
-            QCOMPARE(window.lstProducts->currentText(), QString("Jeep"));
+            auto* products = Control<QComboBox>(&window, "lstProducts");
+            products->setFocus();
+            QTest::keyClick(products, Qt::Key_Down);   // to "Jeep"
+            QCOMPARE(products->currentText(), QString("Jeep"));
             QCOMPARE(make_of(1), QString("Ford A1"));
             QCOMPARE(Position(window), QString("2 / 1"));
             QCOMPARE(Box(window, "Make")->text(), QString("Jeep A"));
             window.Next_Click();
             Type_Into(Box(window, "Make"), "Jeep B1");
-            QTest::mouseClick(window.Close_Inventory, Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(&window, "Close_Inventory"), Qt::LeftButton);
             QVERIFY(!window.isVisible());
             QCOMPARE(make_of(3), QString("Jeep B1"));
         }
@@ -274,7 +276,7 @@ private Q_SLOTS:
             if (closed_by == "close box")
                 window.close();
             else if (closed_by == "Close")
-                QTest::mouseClick(window.Close_Inventory, Qt::LeftButton);
+                QTest::mouseClick(Control<QPushButton>(&window, "Close_Inventory"), Qt::LeftButton);
             else
                 QTest::keyClick(make, Qt::Key_Escape);
         };
@@ -302,14 +304,15 @@ private Q_SLOTS:
         db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Jeep A')", {fixture.jeep});
         frmInventoryListing window;
         window.show();
-        QCOMPARE(window.lstProducts->currentText(), QString("Ford"));
+        auto* products = Control<QComboBox>(&window, "lstProducts");
+        QCOMPARE(products->currentText(), QString("Ford"));
         Type_Into(Box(window, "Make"), "Ford A1");
         db.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Inventory BEGIN SELECT RAISE(ABORT, 'read only'); END");
-        window.lstProducts->setFocus();
-        QTest::keyClick(window.lstProducts, Qt::Key_Down);   // to "Jeep"
+        products->setFocus();
+        QTest::keyClick(products, Qt::Key_Down);   // to "Jeep"
         QCOMPARE(fixture.dialogs.messages.size(), 1);
         QVERIFY(fixture.dialogs.messages[0].text.startsWith("Error on saving the inventory item: "));
-        QCOMPARE(window.lstProducts->currentText(), QString("Ford"));
+        QCOMPARE(products->currentText(), QString("Ford"));
         QCOMPARE(Box(window, "Make")->text(), QString("Ford A1"));
         QCOMPARE(Position(window), QString("1 / 1"));
 
@@ -319,8 +322,8 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT Make FROM Inventory WHERE ID = 1").toString(), QString("Ford A1"));
         QCOMPARE(Position(window), QString("2 / 2"));
         // Once the record is written, the product changes.
-        QTest::keyClick(window.lstProducts, Qt::Key_Down);
-        QCOMPARE(window.lstProducts->currentText(), QString("Jeep"));
+        QTest::keyClick(products, Qt::Key_Down);
+        QCOMPARE(products->currentText(), QString("Jeep"));
         QCOMPARE(Box(window, "Make")->text(), QString("Jeep A"));
         QCOMPARE(fixture.dialogs.messages.size(), 1);
     }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "GlobalVariables.h"
 #include "Password.h"
 #include "Settings.h"
@@ -83,13 +84,14 @@ private Q_SLOTS:
         frmPassword dialog;
         dialog.show();
         // A refused password is left selected: the next one typed replaces it.
+        auto* box = Control<QLineEdit>(&dialog, "txtPassword");
         for (const QString& text : typed) {
             QVERIFY(dialog.isVisible());
-            QCOMPARE(dialog.txtPassword->selectedText(), dialog.txtPassword->text());
-            QTest::keyClicks(dialog.txtPassword, text);
+            QCOMPARE(box->selectedText(), box->text());
+            QTest::keyClicks(box, text);
             if (!text.isEmpty())
-                QCOMPARE(dialog.txtPassword->text(), text);
-            QTest::keyClick(dialog.txtPassword, Qt::Key_Return);
+                QCOMPARE(box->text(), text);
+            QTest::keyClick(box, Qt::Key_Return);
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "Password.h"
@@ -118,7 +119,7 @@ void Type_Into(QLineEdit* box, const QString& keys)
 void Close_Dialog(frmSetupForm& dialog, const QString& way)
 {
     if (way == "Close")
-        QTest::mouseClick(dialog.CloseSettings, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&dialog, "CloseSettings"), Qt::LeftButton);
     else if (way == "Escape")
         QTest::keyClick(&dialog, Qt::Key_Escape);
     else
@@ -161,10 +162,11 @@ private Q_SLOTS:
         frmSetupForm dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QString("Brackenlead for Windows Settings "));
-        QCOMPARE(dialog.TabStrip1->count(), 6);
-        QCOMPARE(dialog.TabStrip1->currentWidget(), dialog.frameUser_Settings);
-        QCOMPARE(dialog.TabStrip1->tabText(1), QString("E-Mail "));
-        QCOMPARE(dialog.TabStrip1->tabToolTip(5), QString("Invalid E-Mail Search Strings"));
+        auto* pages = Control<QTabWidget>(&dialog, "TabStrip1");
+        QCOMPARE(pages->count(), 6);
+        QCOMPARE(pages->currentWidget(), Control<QWidget>(&dialog, "frameUser_Settings"));
+        QCOMPARE(pages->tabText(1), QString("E-Mail "));
+        QCOMPARE(pages->tabToolTip(5), QString("Invalid E-Mail Search Strings"));
         QCOMPARE(dialog.focusWidget(), Box(dialog, "Owner_Firstname"));
         QVERIFY(dialogs.messages.isEmpty());
     }
@@ -248,10 +250,10 @@ private Q_SLOTS:
         frmSetupForm dialog;
         dialog.show();
         Type_Into(Box(dialog, "SMTP_Server"), "mail.example.com");
-        Show_Page_Of(dialog.txtNewPassword);
-        QTest::keyClicks(dialog.txtNewPassword, "Fresh1");
-        QTest::keyClicks(dialog.txtRetype_Password, "Fresh1");
-        QTest::mouseClick(dialog.Apply_Changes, Qt::LeftButton);
+        Show_Page_Of(Control<QLineEdit>(&dialog, "txtNewPassword"));
+        QTest::keyClicks(Control<QLineEdit>(&dialog, "txtNewPassword"), "Fresh1");
+        QTest::keyClicks(Control<QLineEdit>(&dialog, "txtRetype_Password"), "Fresh1");
+        QTest::mouseClick(Control<QPushButton>(&dialog, "Apply_Changes"), Qt::LeftButton);
         QCOMPARE(dialogs.Texts(), QStringList{"The new password has been successfully entered."});
         // Another writer while the dialog is open.
         folder.Db().Execute("UPDATE Settings SET Owner_City = 'New Town', Compression_Counter = 5");
@@ -384,15 +386,17 @@ private Q_SLOTS:
 
         frmSetupForm dialog;
         dialog.show();
-        Show_Page_Of(dialog.txtCurrent_Password);
-        QCOMPARE(dialog.txtNewPassword->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(dialog.txtCurrent_Password, current);
-        QTest::keyClicks(dialog.txtNewPassword, fresh);
-        QTest::keyClicks(dialog.txtRetype_Password, retyped);
-        QTest::keyClick(dialog.Apply_Changes, Qt::Key_Space);
+        auto* current_box = Control<QLineEdit>(&dialog, "txtCurrent_Password");
+        auto* new_box = Control<QLineEdit>(&dialog, "txtNewPassword");
+        Show_Page_Of(current_box);
+        QCOMPARE(new_box->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(current_box, current);
+        QTest::keyClicks(new_box, fresh);
+        QTest::keyClicks(Control<QLineEdit>(&dialog, "txtRetype_Password"), retyped);
+        QTest::keyClick(Control<QPushButton>(&dialog, "Apply_Changes"), Qt::Key_Space);
         QCOMPARE(dialogs.Texts(), QStringList{message});
         // The boxes keep their text.
-        QCOMPARE(dialog.txtNewPassword->text(), fresh);
+        QCOMPARE(new_box->text(), fresh);
 
         const QString after = Settings_Row(folder).value("Furrowline_Password").toString();
         QCOMPARE(Current_Settings().Furrowline_Password, after);
@@ -430,9 +434,9 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY(dialog.isVisible());
 
-        Show_Page_Of(dialog.txtNewPassword);
-        QTest::keyClicks(dialog.txtNewPassword, "Fresh1");
-        QTest::keyClicks(dialog.txtRetype_Password, "Fresh1");
+        Show_Page_Of(Control<QLineEdit>(&dialog, "txtNewPassword"));
+        QTest::keyClicks(Control<QLineEdit>(&dialog, "txtNewPassword"), "Fresh1");
+        QTest::keyClicks(Control<QLineEdit>(&dialog, "txtRetype_Password"), "Fresh1");
         QLineEdit* pressed = dialog.findChild<QLineEdit*>(box);
         pressed->setFocus();
         QTest::keyClick(pressed, Qt::Key_Return);
@@ -451,37 +455,39 @@ private Q_SLOTS:
         folder.Db().Execute("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES ('on behalf of')");
         frmSetupForm dialog;
         dialog.show();
-        Show_Page_Of(dialog.lstEmail_Search_Strings);
-        QCOMPARE(dialog.lstEmail_Search_Strings->currentRow(), 0);
+        auto* list = Control<QListWidget>(&dialog, "lstEmail_Search_Strings");
+        auto* delete_button = Control<QPushButton>(&dialog, "Delete_Search");
+        Show_Page_Of(list);
+        QCOMPARE(list->currentRow(), 0);
 
         dialogs.input_answers = {"On Behalf Of", "", "   ", "Fwd: \"lead\"", "On Behalf Of"};
         for (int i = 0; i < 5; ++i)
-            QTest::mouseClick(dialog.Add_Search_String, Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(&dialog, "Add_Search_String"), Qt::LeftButton);
         QCOMPARE(dialogs.input_prompts.count("Enter the search string:"), 5);
         const QStringList all = {"on behalf of", "On Behalf Of", "Fwd: \"lead\"", "On Behalf Of"};
         QCOMPARE(Search_Strings(folder), all);
-        QCOMPARE(List_Texts(dialog.lstEmail_Search_Strings), all);
+        QCOMPARE(List_Texts(list), all);
 
         // The second entry and its twin; the first differs in letter case only.
-        dialog.lstEmail_Search_Strings->setCurrentRow(1);
+        list->setCurrentRow(1);
         dialogs.answers = {vbCancel};
-        QTest::mouseClick(dialog.Delete_Search, Qt::LeftButton);
+        QTest::mouseClick(delete_button, Qt::LeftButton);
         QCOMPARE(Search_Strings(folder), all);
         dialogs.answers = {vbOK};
-        QTest::mouseClick(dialog.Delete_Search, Qt::LeftButton);
+        QTest::mouseClick(delete_button, Qt::LeftButton);
         QCOMPARE(dialogs.messages.last().text, QString("Do you want to Delete On Behalf Of?"));
         QCOMPARE(dialogs.messages.last().title, QString("Delete Search String"));
         QCOMPARE(dialogs.messages.last().style & 0x0F, int(vbOKCancel));
         const QStringList left = {"on behalf of", "Fwd: \"lead\""};
         QCOMPARE(Search_Strings(folder), left);
-        QCOMPARE(List_Texts(dialog.lstEmail_Search_Strings), left);
-        QCOMPARE(dialog.lstEmail_Search_Strings->currentRow(), 0);
+        QCOMPARE(List_Texts(list), left);
+        QCOMPARE(list->currentRow(), 0);
 
-        dialog.lstEmail_Search_Strings->setCurrentRow(1);
-        QTest::mouseClick(dialog.Delete_Search, Qt::LeftButton);
-        QTest::mouseClick(dialog.Delete_Search, Qt::LeftButton);
+        list->setCurrentRow(1);
+        QTest::mouseClick(delete_button, Qt::LeftButton);
+        QTest::mouseClick(delete_button, Qt::LeftButton);
         QCOMPARE(Search_Strings(folder), QStringList{});
-        QVERIFY(!dialog.Delete_Search->isEnabled());
+        QVERIFY(!delete_button->isEnabled());
     }
 };
 

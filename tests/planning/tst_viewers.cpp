@@ -14,6 +14,7 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "Administration_Windows.h"
 #include "Dialogs.h"
 #include "Report_Capture.h"
@@ -120,12 +121,12 @@ private Q_SLOTS:
         StatsViewer viewer;
         viewer.show();
         QCOMPARE(viewer.windowTitle(), QString("Brackenlead for Windows Statistics"));
-        QCOMPARE(viewer.Label1->text(), QString("Prospects Followup Statistics"));
-        QCOMPARE(Header_Texts(viewer.DataGrid1, Qt::Horizontal),
+        QCOMPARE(Control<QLabel>(&viewer, "Label1")->text(), QString("Prospects Followup Statistics"));
+        QCOMPARE(Header_Texts(Control<QTableView>(&viewer, "DataGrid1"), Qt::Horizontal),
                  (QStringList{"EventDate", "Event", "NumOfEvents"}));
-        QCOMPARE(Grid_Rows(viewer.DataGrid1), expected);
+        QCOMPARE(Grid_Rows(Control<QTableView>(&viewer, "DataGrid1")), expected);
 
-        QTest::mouseClick(viewer.CreateReport, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&viewer, "CreateReport"), Qt::LeftButton);
         QCOMPARE(reports.reports.size(), 1);
         QCOMPARE(reports.reports[0].title, QString("Brackenlead for Windows Activity Listing"));
         const QString html = reports.Last_Html();
@@ -142,7 +143,7 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         Captured_Reports reports;
         StatsViewer viewer;
-        QCOMPARE(viewer.DataGrid1->model()->rowCount(), 0);
+        QCOMPARE(Control<QTableView>(&viewer, "DataGrid1")->model()->rowCount(), 0);
         viewer.CreateReport_Click();
         QCOMPARE(Report_Rows(reports.Last_Html()), QStringList{"Date|Event:|# of Events"});
         QVERIFY(dialogs.messages.isEmpty());
@@ -154,7 +155,7 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         frmJunkEmails emails;
         QCOMPARE(dialogs.Texts(), QStringList{"The Junk Email database has not been started yet!"});
-        QCOMPARE(Grid_Rows(emails.DataGrid1), QStringList{});   // no new-entry row either
+        QCOMPARE(Grid_Rows(Control<QTableView>(&emails, "DataGrid1")), QStringList{});   // no new-entry row either
         frmJunkNames names;
         QCOMPARE(dialogs.messages.size(), 1);
     }
@@ -266,7 +267,7 @@ private Q_SLOTS:
         frmJunkEmails emails;
         emails.show();
         QVERIFY(QTest::qWaitForWindowActive(&emails));
-        QTableView* grid = emails.DataGrid1;
+        QTableView* grid = Control<QTableView>(&emails, "DataGrid1");
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -291,7 +292,7 @@ private Q_SLOTS:
         Scripted_Dialogs dialogs;
         folder.Db().Execute("INSERT INTO JunkEmails (Email) VALUES ('spam@example.com')");
         frmJunkEmails emails;
-        Edit_Cell(emails.DataGrid1, 0, QString(250, 'a') + "@example.com");
+        Edit_Cell(Control<QTableView>(&emails, "DataGrid1"), 0, QString(250, 'a') + "@example.com");
         QCOMPARE(folder.Db().Scalar("SELECT Email FROM JunkEmails").toString(), QString(200, 'a'));
     }
 
