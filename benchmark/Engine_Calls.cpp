@@ -1,5 +1,6 @@
 #include "Engine_Calls.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTabBar>
 
@@ -14,12 +15,12 @@
 
 List_View* Contact_List(frmContactSystem& window)
 {
-    return window.frameContactsCommands->List();
+    return window.findChild<Contacts_Page*>("frameContactsCommands")->List();
 }
 
 void Start_Workflow_Run(frmContactSystem& window)
 {
-    window.mnuProcessWorkflows->trigger();
+    window.findChild<QAction*>("mnuProcessWorkflows")->trigger();
 }
 
 bool Workflow_Run_Done(const Bench_Session& session)
@@ -29,7 +30,7 @@ bool Workflow_Run_Done(const Bench_Session& session)
 
 void Start_Mail_Intake(frmContactSystem& window)
 {
-    window.mnu_Get_Mapi_Mail->trigger();
+    window.findChild<QAction*>("mnu_Get_Mapi_Mail")->trigger();
 }
 
 void Start_Start_Up_Mail_Fetch()
@@ -44,7 +45,8 @@ bool Mail_Intake_Done()
 
 void Click_Current_Tab(frmContactSystem& window)
 {
-    Q_EMIT window.TabStrip1->tabBarClicked(window.TabStrip1->currentIndex());
+    auto* tabs = window.findChild<QTabBar*>("TabStrip1");
+    Q_EMIT tabs->tabBarClicked(tabs->currentIndex());
 }
 
 bool Tab_Click_Done()
@@ -54,7 +56,7 @@ bool Tab_Click_Done()
 
 void Start_Automatic_File_Import(frmContactSystem& window)
 {
-    window.mnuAutomaticFileImport->trigger();
+    window.findChild<QAction*>("mnuAutomaticFileImport")->trigger();
 }
 
 bool File_Import_Done(const Bench_Session& session)

@@ -51,46 +51,7 @@ public:
     // Ends the program when the window closes (the program itself; tests leave it off).
     bool End_Program_On_Close = false;
 
-    // ---- Menus, tab strip, status bar ---------------------------------------
-    QMenu* mnuFile = nullptr;
-    QAction* Setup_Furrowline_Settings = nullptr;   // "General Brackenlead Settings"
-    QAction* Exit_Main_Routine = nullptr;           // "Exit"
-    QMenu* mnuReports = nullptr;
-    QAction* mnuViewStats = nullptr;                // "Email Stats"
-    QAction* mnuJunkEmails = nullptr;               // "Junk E-mails Edit/View"
-    QAction* mnuJunkNames = nullptr;                // "Junk Names Edit/View"
-    QAction* mnuInventoryListing = nullptr;         // "Inventory Listing"
-    QAction* mnuPlanning = nullptr;                 // "Planning" (menu bar entry)
-    QMenu* mnuActions = nullptr;
-    QAction* mnu_Get_Mapi_Mail = nullptr;           // "Get eMail"
-    QAction* mnuProcessWorkflows = nullptr;         // "Process Workflows"
-    QAction* mnuAutomaticFileImport = nullptr;      // "Automatic File Import"
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHelp_Browser = nullptr;             // "Help Browser"
-    QAction* mnuAboutMirtelFurrowline = nullptr;    // "About Brackenlead for Windows"
-    QTabBar* TabStrip1 = nullptr;                   // tabs 1..4 at indexes 0..3
-    QList<QLabel*> StatusBar1;                      // panels 1..7 at indexes 0..6
-
-    // ---- Pages ----------------------------------------------------------------
-    // The contacts and to-do pages share the contact side: the contact head,
-    // its events and the detail area.
-    QGroupBox* FrameContacts = nullptr;
-    Contacts_Page* frameContactsCommands = nullptr;
-    ToDo_Page* frameToDo = nullptr;
-    Unmatched_Page* frameUnmatched = nullptr;
-    Outbox_Page* frameOutbox = nullptr;
-    Contact_Head_Frame* frameContact_Top_Screen = nullptr;
-    Event_History_List* ListEvents = nullptr;
-
     // ---- Detail area ----------------------------------------------------------
-    // Each frame is made in Build_Contacts_Area and added to the stack there;
-    // what opens it fills it through its own procedures, then shows it here.
-    Contact_Details_Frame* frameContactDetails = nullptr;
-    Welcome_Frame* frameWelcomeMessage = nullptr;
-    Event_Reader_Frame* frameEventView = nullptr;
-    Email_Composer_Frame* frameEmailOutView = nullptr;
-    Schedule_Frame* frameSchedule = nullptr;
-    Record_Call_Frame* frameRecordCall = nullptr;
     // The frame shown in the detail area.
     QWidget* Current_Detail_Frame() const;
     // Puts the frame in the detail area in place of the one shown.
@@ -103,8 +64,6 @@ public:
     QString Contacts_Filter_Caption;
     // Showing, editing and saving it: Setup_The_Contacts_Tree, Show_Current_Contact_Record, ...
     Shown_Contact* Contact_On_Display = nullptr;
-    // Composing, scheduling, recording and printing for it; the to-do entries.
-    Contact_Actions* Actions_On_Contact = nullptr;
     // The group toolbar's commands; removing the shown contact.
     Group_Actions* Actions_On_Group = nullptr;
 
@@ -160,6 +119,49 @@ private:
 
     void Check_Unread_Mail();
     void Start_Up_Mail_Fetch();
+
+    // ---- Menus, tab strip, status bar ---------------------------------------
+    QMenu* mnuFile = nullptr;
+    QAction* Setup_Furrowline_Settings = nullptr;   // "General Brackenlead Settings"
+    QAction* Exit_Main_Routine = nullptr;           // "Exit"
+    QMenu* mnuReports = nullptr;
+    QAction* mnuViewStats = nullptr;                // "Email Stats"
+    QAction* mnuJunkEmails = nullptr;               // "Junk E-mails Edit/View"
+    QAction* mnuJunkNames = nullptr;                // "Junk Names Edit/View"
+    QAction* mnuInventoryListing = nullptr;         // "Inventory Listing"
+    QAction* mnuPlanning = nullptr;                 // "Planning" (menu bar entry)
+    QMenu* mnuActions = nullptr;
+    QAction* mnu_Get_Mapi_Mail = nullptr;           // "Get eMail"
+    QAction* mnuProcessWorkflows = nullptr;         // "Process Workflows"
+    QAction* mnuAutomaticFileImport = nullptr;      // "Automatic File Import"
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelp_Browser = nullptr;             // "Help Browser"
+    QAction* mnuAboutMirtelFurrowline = nullptr;    // "About Brackenlead for Windows"
+    QTabBar* TabStrip1 = nullptr;                   // tabs 1..4 at indexes 0..3
+    QList<QLabel*> StatusBar1;                      // panels 1..7 at indexes 0..6
+
+    // ---- Pages ----------------------------------------------------------------
+    // The contacts and to-do pages share the contact side: the contact head,
+    // its events and the detail area.
+    QGroupBox* FrameContacts = nullptr;
+    Contacts_Page* frameContactsCommands = nullptr;
+    ToDo_Page* frameToDo = nullptr;
+    Unmatched_Page* frameUnmatched = nullptr;
+    Outbox_Page* frameOutbox = nullptr;
+    Contact_Head_Frame* frameContact_Top_Screen = nullptr;
+    Event_History_List* ListEvents = nullptr;
+
+    // ---- Detail area ----------------------------------------------------------
+    // Each frame is made in Build_Contacts_Area and added to the stack there;
+    // what opens it fills it through its own procedures, then shows it here.
+    Contact_Details_Frame* frameContactDetails = nullptr;
+    Welcome_Frame* frameWelcomeMessage = nullptr;
+    Event_Reader_Frame* frameEventView = nullptr;
+    Email_Composer_Frame* frameEmailOutView = nullptr;
+    Schedule_Frame* frameSchedule = nullptr;
+    Record_Call_Frame* frameRecordCall = nullptr;
+    // Composing, scheduling, recording and printing for it; the to-do entries.
+    Contact_Actions* Actions_On_Contact = nullptr;
 
     QSplitter* Contacts_Splitter = nullptr;         // list side | contact side
     QSplitter* Detail_Splitter = nullptr;           // event list / detail area

@@ -154,9 +154,9 @@ private Q_SLOTS:
         // rows of the list are not touched (the same unique ids stand there).
         f.Add_Event("2", "Ann again", "text", 2);
         f.w->Contact_On_Display->Show_Current_Contact_Record(f.ann);
-        f.w->ListEvents->Show_Contact_Events(f.ann);
+        Control<Event_History_List>(f.w, "ListEvents")->Show_Contact_Events(f.ann);
         f.Read(1);
-        f.w->ListEvents->Show_Contact_Events(bob);
+        Control<Event_History_List>(f.w, "ListEvents")->Show_Contact_Events(bob);
         Click_Tool(f.w, "ToolEventActions", "Delete");
         QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Bob 1", "Bob 2"}));
         QVERIFY(f.Reader_Subject().isEmpty());
