@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include "Attachment_Store.h"
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Main_Window_Lists.h"
+#include "Outbox_Removal.h"
 #include "Shared_Routines.h"
 
 namespace {
@@ -51,29 +53,27 @@ qint64 Look_Up(const QString& sql, const QVariantList& params, int tries)
     return 0;
 }
 
-// Removes a stored file; a read-only file is made writable first.
-void Remove_Stored_File(const QString& path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    QFile file(path);
-    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    if (!file.remove())
-        throw File_Error("Could not delete " + path + ": " + file.errorString());
-}
-
+// Deletes an owner's attachment rows in one transaction and, once that has
+// committed, the files no row names any more, so a failure never leaves a row
+// whose file is gone. A database failure is shown and nothing is deleted;
+// the paths of files that could not be removed are added to Left.
 void Delete_Owned_Files(const QString& what, const QString& select, const QString& remove,
-                        const QVariantList& params)
+                        const QVariantList& params, QStringList& Left)
 {
     QString sql = select;
     try {
         Database db = Open_Database();
-        const QList<QSqlRecord> rows = db.Select(select, params);
-        for (const QSqlRecord& row : rows)
-            Remove_Stored_File(Db_Text(row, row.fieldName(0)));
-        sql = remove;
-        db.Execute(remove, params);
-    } catch (const Program_Error& e) {
+        QStringList files;
+        {
+            Database_Transaction transaction(db);
+            for (const QSqlRecord& row : db.Select(select, params))
+                files << Db_Text(row, row.fieldName(0));
+            sql = remove;
+            db.Execute(remove, params);
+            transaction.Commit();
+        }
+        Left << Remove_Unreferenced_Files(db, files);
+    } catch (const Database_Error& e) {
         Show_Query_Error(what, e, sql);
     }
 }
@@ -167,45 +167,68 @@ qint64 Find_Outbox_Email(qint64 Out_Contact_ID, const QString& ToEmail,
                    {Date_Sent_To_Outbox, Out_Contact_ID, ToEmail}, tries);
 }
 
-void Delete_Event_History(qint64 ID)
+bool Delete_Event_History(qint64 ID, QStringList& Files_Left)
 {
-    const QString select =
-        "SELECT ID, Event_Unique_ID, Has_Attachments, Event_Type FROM Eventhistory WHERE ID = ?";
-    QSqlRecord row;
-    try {
-        row = Open_Database().Select_First(select, {ID});
-    } catch (const Database_Error& e) {
-        Show_Query_Error("Error on open temp record. msg: ", e, select);
-        return;
-    }
-    if (row.isEmpty())
-        return;
-    if (row.value("Has_Attachments").toLongLong() != 0)
-        Delete_Event_Attachments(ID);
-    // Whatever the event's type: an id that names no stored message deletes nothing.
-    Delete_Mapi_Message(Db_Text(row, "Event_Unique_ID"));
-
+    const QString select = "SELECT ID, Event_Unique_ID FROM Eventhistory WHERE ID = ?";
+    const QString remove_files = "DELETE FROM Attachments WHERE Link_ID = ? AND Link_Database = ?";
     const QString remove = "DELETE FROM Eventhistory WHERE ID = ?";
+    QString what = "Error on open temp record. msg: ";
+    QString sql = select;
+    QString message_id;
     try {
-        Open_Database().Execute(remove, {ID});
+        Database db = Open_Database();
+        const QSqlRecord row = db.Select_First(select, {ID});
+        if (row.isEmpty())
+            return true;
+        message_id = Db_Text(row, "Event_Unique_ID");
+        QStringList files;
+        {
+            // The event and its attachment rows go together; whatever its
+            // flag says, no attachment row outlives its event.
+            Database_Transaction transaction(db);
+            what = "Error on Delete Attachments. msg: ";
+            sql = remove_files;
+            files = Delete_Attachment_Rows(db, ID, "E");
+            what = "Error on open temp record. msg: ";
+            sql = remove;
+            db.Execute(remove, {ID});
+            transaction.Commit();
+        }
+        Files_Left << Remove_Unreferenced_Files(db, files);
     } catch (const Database_Error& e) {
-        Show_Query_Error("Error on open temp record. msg: ", e, remove);
+        Show_Query_Error(what, e, sql);
+        return false;
     }
+    // Whatever the event's type: an id that names no stored message deletes nothing.
+    Delete_Mapi_Message(message_id);
+    return true;
+}
+
+bool Delete_Event_History(qint64 ID)
+{
+    QStringList left;
+    const bool gone = Delete_Event_History(ID, left);
+    Say_Files_Left("Error on Delete Attachments. msg: ", left);
+    return gone;
 }
 
 void Delete_Event_Attachments(qint64 ID)
 {
+    QStringList left;
     Delete_Owned_Files("Error on Delete Attachments. msg: ",
                        "SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ?",
                        "DELETE FROM Attachments WHERE Link_ID = ? AND Link_Database = ?",
-                       {ID, QString("E")});
+                       {ID, QString("E")}, left);
+    Say_Files_Left("Error on Delete Attachments. msg: ", left);
 }
 
 void Delete_Outbox_Attachments(qint64 Outbox_ID)
 {
+    QStringList left;
     Delete_Owned_Files("Error on Delete Outbox Attachments. msg: ",
                        "SELECT Attachment_Path FROM Outbox_Attachments WHERE Outbox_ID = ?",
-                       "DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {Outbox_ID});
+                       "DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {Outbox_ID}, left);
+    Say_Files_Left("Error on Delete Outbox Attachments. msg: ", left);
 }
 
 qint64 Find_Contact_By_Email(const QString& Email)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Adds one Eventhistory row and returns its ID; 0 when nothing was added
 // (no such contact: a message is shown; same contact and unique id already
@@ -26,8 +27,15 @@ qint64 Find_New_Email(const QString& Email_Unique_ID, const QDateTime& Email_Rec
 qint64 Find_Outbox_Email(qint64 Out_Contact_ID, const QString& ToEmail,
                          const QDateTime& Date_Sent_To_Outbox, int tries = 5);
 
-// Deletes the event, its stored files and its copy in the mail store.
-void Delete_Event_History(qint64 ID);
+// Deletes the event with its attachment rows in one transaction, then, once
+// that has committed, their files and its copy in the mail store: a failure
+// never leaves a row whose file is gone. False when the event could not be
+// deleted (said in a message box; nothing of it is); true when it is gone, or
+// was not there. Files that could not be removed after their rows went are
+// said once, or added to Files_Left for the caller to say.
+bool Delete_Event_History(qint64 ID);
+bool Delete_Event_History(qint64 ID, QStringList& Files_Left);
+// The same order for an event's or an outbox entry's attachments alone.
 void Delete_Event_Attachments(qint64 ID);
 void Delete_Outbox_Attachments(qint64 Outbox_ID);
 

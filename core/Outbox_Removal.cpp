@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Data_Access.h"
+#include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "List_Rows.h"
 #include "Main_Window_Lists.h"
@@ -49,10 +50,17 @@ QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths)
 {
     QStringList failed;
     for (const QString& path : Paths) {
-        if (path.isEmpty() || !QFileInfo::exists(path)
-            || !db.Select_First("SELECT ID FROM Outbox_Attachments WHERE Attachment_Path = ?", {path}).isEmpty()
-            || !db.Select_First("SELECT rowid FROM Attachments WHERE Attachment_Path_Name = ?", {path}).isEmpty())
+        if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
+        try {
+            if (!db.Select_First("SELECT ID FROM Outbox_Attachments WHERE Attachment_Path = ?", {path}).isEmpty()
+                || !db.Select_First("SELECT rowid FROM Attachments WHERE Attachment_Path_Name = ?", {path}).isEmpty())
+                continue;
+        } catch (const Database_Error&) {
+            // The rows are gone already: a file that cannot be looked up stays, named.
+            failed << path;
+            continue;
+        }
         QFile file(path);
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
         if (!file.remove())
@@ -65,6 +73,15 @@ void Report_Files_Left(const QStringList& Paths)
 {
     if (!Paths.isEmpty())
         throw File_Error("Could not delete " + Paths.join(", "));
+}
+
+void Say_Files_Left(const QString& Operation, const QStringList& Paths)
+{
+    try {
+        Report_Files_Left(Paths);
+    } catch (const File_Error& e) {
+        Message_Box(Operation + e.Description(), vbOKOnly);
+    }
 }
 
 namespace {

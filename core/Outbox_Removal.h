@@ -48,8 +48,11 @@ private:
 
 // Removes the stored files that no outbox attachment row or event attachment
 // row names any more (a copied row may share one); the paths that could not
-// be removed.
+// be removed, or not looked up. Called once the rows' deletion has committed,
+// so it throws nothing.
 QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths);
 
 // Throws the File_Error that names the files left behind, when there are any.
 void Report_Files_Left(const QStringList& Paths);
+// Says them in one message box after the operation's text, when there are any.
+void Say_Files_Left(const QString& Operation, const QStringList& Paths);

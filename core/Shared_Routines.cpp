@@ -6,6 +6,7 @@
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Event_History.h"
+#include "Outbox_Removal.h"
 #include "Random.h"
 
 namespace {
@@ -105,8 +106,13 @@ void Delete_Contact_Event_History(qint64 ContactID)
 {
     const QList<QSqlRecord> rows = Open_Database().Select(
         "SELECT ID FROM Eventhistory WHERE ContactID = ? ORDER BY ID", {ContactID});
-    for (const QSqlRecord& row : rows)
-        Delete_Event_History(row.value(0).toLongLong());
+    QStringList left;
+    for (const QSqlRecord& row : rows) {
+        // A failure is said once; the events after it stay.
+        if (!Delete_Event_History(row.value(0).toLongLong(), left))
+            break;
+    }
+    Say_Files_Left("Error on Delete Attachments. msg: ", left);
 }
 
 QString Replace_All(const QString& Text, const QString& Search, const QVariant& Replacement)

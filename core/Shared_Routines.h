@@ -39,7 +39,8 @@ bool Add_To_Junk_Emails(const QVariant& Email);
 class Database;
 void Put_On_Junk_List(Database& db, const QString& Email);
 
-// Deletes every event of the contact through Delete_Event_History.
+// Deletes every event of the contact through Delete_Event_History, up to the
+// first that cannot be deleted; files left behind are said once at the end.
 void Delete_Contact_Event_History(qint64 ContactID);
 
 // Every occurrence of search replaced (exact comparison); a null replacement

@@ -37,7 +37,7 @@ int Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Lef
     return position;
 }
 
-int Delete_Email_Rows(const QString& where, const QVariantList& params)
+int Delete_Email_Rows(const QString& where, const QVariantList& params, QStringList* Files_Left)
 {
     Database db = Open_Database();
     const QList<QSqlRecord> rows =
@@ -49,7 +49,10 @@ int Delete_Email_Rows(const QString& where, const QVariantList& params)
         if (removed > 0)
             position = removed;
     }
-    Report_Files_Left(files_left);
+    if (Files_Left)
+        *Files_Left << files_left;
+    else
+        Report_Files_Left(files_left);
     return position;
 }
 
@@ -136,30 +139,31 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
     return result;
 }
 
-int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date)
+int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date,
+                           QStringList* Files_Left)
 {
     return Delete_Email_Rows("WHERE Email_Unique_ID = ? AND Email_Received_Date = ?",
-                             {Email_Unique_ID, Email_Received_Date});
+                             {Email_Unique_ID, Email_Received_Date}, Files_Left);
 }
 
-int Delete_Unmatched_Emails_From(const QString& Email_From)
+int Delete_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
 {
     if (Email_From.isEmpty())
-        return Delete_Email_Rows("WHERE Email_From IS NULL OR Email_From = ''", {});
-    return Delete_Email_Rows("WHERE Email_From = ?", {Email_From});
+        return Delete_Email_Rows("WHERE Email_From IS NULL OR Email_From = ''", {}, Files_Left);
+    return Delete_Email_Rows("WHERE Email_From = ?", {Email_From}, Files_Left);
 }
 
-int Delete_All_Unmatched_Emails()
+int Delete_All_Unmatched_Emails(QStringList* Files_Left)
 {
-    return Delete_Email_Rows(QString(), {});
+    return Delete_Email_Rows(QString(), {}, Files_Left);
 }
 
-std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From)
+std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
 {
     // Deleted without being junk, the sender's next e-mail would come in again.
     if (!Add_To_Junk_Emails(Email_From))
         return std::nullopt;
-    return Delete_Unmatched_Emails_From(Email_From);
+    return Delete_Unmatched_Emails_From(Email_From, Files_Left);
 }
 
 Report_Document rptEmail_Unmatched_Report::Build(const QList<QSqlRecord>& Emails)

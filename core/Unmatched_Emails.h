@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Report_Document;
@@ -37,14 +38,17 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
 // Deletes the e-mail, every unmatched e-mail of a sender address (an empty
 // address: those without one), or all of them, each with its stored files,
 // its list row and its message in the mail store. Returns the 1-based list
-// position of the last row removed, 0 when none was listed.
-int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date);
-int Delete_Unmatched_Emails_From(const QString& Email_From);
-int Delete_All_Unmatched_Emails();
+// position of the last row removed, 0 when none was listed. Given Files_Left,
+// the files that could not be removed are put there instead of thrown, so the
+// caller still learns the position.
+int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date,
+                           QStringList* Files_Left = nullptr);
+int Delete_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left = nullptr);
+int Delete_All_Unmatched_Emails(QStringList* Files_Left = nullptr);
 // Puts the sender address on the junk list, then deletes as
 // Delete_Unmatched_Emails_From; when the address could not be put on the list
 // (said in a message box) nothing is deleted and nullopt returned.
-std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From);
+std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left = nullptr);
 
 // "Email Listing": for each e-mail its sender and date, a rule, its subject and message.
 namespace rptEmail_Unmatched_Report {

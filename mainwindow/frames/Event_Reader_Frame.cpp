@@ -206,15 +206,22 @@ void Event_Reader_Frame::ToolEventAttachmentActions_ButtonMenuClick(const QStrin
 
 void Event_Reader_Frame::Delete_Event_Attachment()
 {
+    const int index = ListEventAttachments->currentIndex();
+    QString left;
     try {
-        const int index = ListEventAttachments->currentIndex();
         Delete_One_Attachment(txtEventID->text().toLongLong(), "E", ListEventAttachments->currentText(),
                               Selected_Occurrence());
-        // The event keeps its attachment mark: the list stays, empty or not.
-        ListEventAttachments->removeItem(index);
+    } catch (const File_Error& e) {
+        // Its row is gone, the file stayed.
+        left = e.Description();
     } catch (const Program_Error&) {
-        // The attachment menu ends quietly.
+        // Nothing deleted: the attachment menu ends quietly.
+        return;
     }
+    // The event keeps its attachment mark: the list stays, empty or not.
+    ListEventAttachments->removeItem(index);
+    if (!left.isEmpty())
+        Message_Box("Error on Delete Attachment: " + left);
 }
 
 // ---- The event commands -----------------------------------------------------------
@@ -249,6 +256,8 @@ void Event_Reader_Frame::Delete_Event()
         return;
     if (Message_Box("Do you want to delete the selected event?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
-    Delete_Event_History(txtEventID->text().toLongLong());
+    // Not deleted (said): the event stays listed and shown.
+    if (!Delete_Event_History(txtEventID->text().toLongLong()))
+        return;
     Q_EMIT Event_Deleted("evt" + txtEventUnique_ID->text() + Key_Separator + txtEventContactID->text());
 }

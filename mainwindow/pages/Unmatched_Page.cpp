@@ -21,6 +21,7 @@
 #include "List_Rows.h"
 #include "List_View.h"
 #include "Named_Controls.h"
+#include "Outbox_Removal.h"
 #include "Outbox_Posting.h"
 #include "Pending_Edits.h"
 #include "Reply_Quote.h"
@@ -327,8 +328,12 @@ void Unmatched_Page::Delete_Unmatched_Email()
     if (Current_Settings().Confirm_Email_Deletes
         && Message_Box("Do you want to delete the message?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
-    int position = ::Delete_Unmatched_Email(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()));
+    QStringList left;
+    int position =
+        ::Delete_Unmatched_Email(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()), &left);
+    // The rows are gone: the page shows that before the files left are said.
     Select_Unmatched_Item_At(position);
+    Report_Files_Left(left);
 }
 
 void Unmatched_Page::Delete_All_Emails_From_Source()
@@ -339,8 +344,10 @@ void Unmatched_Page::Delete_All_Emails_From_Source()
     }
     if (Message_Box("Do you want to delete all the emails from this source?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
-    int position = Delete_Unmatched_Emails_From(UnmatchedEmail->text());
+    QStringList left;
+    int position = Delete_Unmatched_Emails_From(UnmatchedEmail->text(), &left);
     Select_Unmatched_Item_At(position);
+    Report_Files_Left(left);
 }
 
 void Unmatched_Page::Junk_Unmatched_Email()
@@ -356,10 +363,12 @@ void Unmatched_Page::Junk_Unmatched_Email()
     }
     if (Message_Box("Do you want to Junk this e-mail?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
-    std::optional<int> position = Junk_Unmatched_Emails_From(UnmatchedEmail->text());
+    QStringList left;
+    std::optional<int> position = Junk_Unmatched_Emails_From(UnmatchedEmail->text(), &left);
     // Not on the junk list (said): the e-mails stay.
     if (position)
         Select_Unmatched_Item_At(*position);
+    Report_Files_Left(left);
 }
 
 void Unmatched_Page::Print_Unmatched_Email()
@@ -431,9 +440,11 @@ void Unmatched_Page::ToolUnmatchedAll_ButtonClick(const QString& Key)
                             "Deleting all Unmatched Emails")
                 != vbOK)
                 return;
-            Delete_All_Unmatched_Emails();
+            QStringList left;
+            Delete_All_Unmatched_Emails(&left);
             ListUnmatched->clear();
             Show_No_Entry();
+            Report_Files_Left(left);
         }
     } catch (const Program_Error& e) {
         Message_Box("Error on Tool_Unmatched All: " + e.Description());
@@ -463,8 +474,16 @@ void Unmatched_Page::ToolManageEmaiAttachment_ButtonMenuClick(const QString& Key
                 return;
             }
             const qint64 owner = txtUnmatched_ID->text().toLongLong();
-            Delete_One_Attachment(owner, "U", name, occurrence);
+            QString left;
+            try {
+                Delete_One_Attachment(owner, "U", name, occurrence);
+            } catch (const File_Error& e) {
+                // Its row is gone, the file stayed.
+                left = e.Description();
+            }
             delete ListUnmatchedAttachments->takeItem(ListUnmatchedAttachments->row(selected));
+            if (!left.isEmpty())
+                Message_Box("Error on Delete Attachment: " + left);
             if (ListUnmatchedAttachments->count() == 0) {
                 Open_Database().Execute("UPDATE NewEmails SET Has_Attachments = 0 WHERE ID = ?", {owner});
                 const QString key = Make_Unmatched_Key(Key_Date(txtUnmatchedUniqueDate->text()),

@@ -25,6 +25,17 @@ qint64 Add_Event(qint64 contact, const QString& unique_id, int attachments = 0, 
                              "Hello", false, Received, unique_id, pending, attachments);
 }
 
+// A program folder whose mail store only records the ids it is told to delete.
+struct Deleting_Fixture {
+    Test_Program_Folder folder;
+    Scripted_Dialogs dialogs;
+    Database db = folder.Db();
+    QStringList deleted_messages;
+
+    Deleting_Fixture() { Set_Mapi_Message_Deleter([this](const QString& id) { deleted_messages << id; }); }
+    ~Deleting_Fixture() { Set_Mapi_Message_Deleter({}); }
+};
+
 int Count(Database& db, const QString& sql, const QVariantList& params = {})
 {
     return db.Scalar(sql, params).toInt();
@@ -342,11 +353,8 @@ private Q_SLOTS:
 
     void deleting_an_event_removes_its_files_and_its_stored_message()
     {
-        Test_Program_Folder folder;
-        Scripted_Dialogs dialogs;
-        Database db = folder.Db();
-        QStringList deleted_messages;
-        Set_Mapi_Message_Deleter([&](const QString& id) { deleted_messages << id; });
+        Deleting_Fixture f;
+        auto& [folder, dialogs, db, deleted_messages] = f;
 
         const qint64 contact = Add_Contact(db);
         const qint64 kept_contact = Add_Contact(db);
@@ -409,6 +417,102 @@ private Q_SLOTS:
         QCOMPARE(Count(db, "SELECT count(*) FROM Outbox_Attachments"), 1);
         QVERIFY(QFile::exists(source));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // A delete the database refuses (a full disk) leaves every row, every
+    // file and the stored message; the failure is said once.
+    void a_failed_event_delete_leaves_every_row_and_file_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("refusing");   // the table whose rows cannot be deleted
+        QTest::addColumn<QString>("said");
+        QTest::newRow("event, its row") << "event" << "Eventhistory" << "Error on open temp record. msg: ";
+        QTest::newRow("event, its files' rows") << "event" << "Attachments" << "Error on Delete Attachments. msg: ";
+        QTest::newRow("contact, its events' rows") << "contact" << "Eventhistory" << "Error on open temp record. msg: ";
+        QTest::newRow("contact, their files' rows")
+            << "contact" << "Attachments" << "Error on Delete Attachments. msg: ";
+        QTest::newRow("event files") << "event files" << "Attachments" << "Error on Delete Attachments. msg: ";
+        QTest::newRow("outbox files")
+            << "outbox files" << "Outbox_Attachments" << "Error on Delete Outbox Attachments. msg: ";
+    }
+    void a_failed_event_delete_leaves_every_row_and_file()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, refusing);
+        QFETCH(QString, said);
+        Deleting_Fixture f;
+        auto& [folder, dialogs, db, deleted_messages] = f;
+        const qint64 contact = Add_Contact(db);
+        const qint64 first = Add_Event(contact, "<first@example.com>", 2);
+        const qint64 second = Add_Event(contact, "<second@example.com>", 1);
+        for (const char* name : {"a.txt", "b.txt"})
+            QVERIFY(Copy_File_To_Event_Attachments(first, folder.Write_File(QString("in/") + name, name)));
+        QVERIFY(Copy_File_To_Event_Attachments(second, folder.Write_File("in/c.txt", "c.txt")));
+        QVERIFY(Copy_File_To_Outbox_Attachments(9, folder.Write_File("in/d.txt", "d.txt")));
+        db.Execute("CREATE TRIGGER full BEFORE DELETE ON " + refusing
+                   + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+        if (routine == "event")
+            QVERIFY(!Delete_Event_History(first));
+        else if (routine == "contact")
+            Delete_Contact_Event_History(contact);
+        else if (routine == "event files")
+            Delete_Event_Attachments(first);
+        else
+            Delete_Outbox_Attachments(9);
+
+        QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 2);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 3);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Outbox_Attachments"), 1);
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            QCOMPARE(Read(Attachments_Folder() + name), QByteArray(name));
+        QVERIFY(deleted_messages.isEmpty());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages.first().text.startsWith(said + "disk is full"),
+                 qPrintable(dialogs.Texts().join("\n")));
+    }
+
+    // Once the rows are gone a file that cannot be removed stays, named once;
+    // the event is gone all the same.
+    void an_event_whose_file_cannot_be_removed_goes_and_says_so_once()
+    {
+        Deleting_Fixture f;
+        auto& [folder, dialogs, db, deleted_messages] = f;
+        const qint64 contact = Add_Contact(db);
+        QStringList stuck;
+        QStringList removable;
+        for (const char* id : {"<first@example.com>", "<second@example.com>"}) {
+            const qint64 event = Add_Event(contact, id, 2);
+            const QString name = QString::number(event);
+            // A folder where the stored file should be cannot be deleted as a file.
+            stuck << QFileInfo(folder.Write_File("Attachments/stuck" + name + "/inside", "x")).absolutePath();
+            removable << folder.Write_File("Attachments/gone" + name, "x");
+            for (const QString& path : {stuck.last(), removable.last()})
+                db.Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
+                           "Attachment_Final_Name) VALUES (?, 'E', ?, ?)",
+                           {event, path, QFileInfo(path).fileName()});
+        }
+        const qint64 first = db.Scalar("SELECT min(ID) FROM Eventhistory").toLongLong();
+
+        QVERIFY(Delete_Event_History(first));
+        QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE ID = ?", {first}), 0);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments WHERE Link_ID = ?", {first}), 0);
+        QVERIFY(!QFileInfo::exists(removable.first()));
+        QVERIFY(QFileInfo::exists(stuck.first()));
+        QCOMPARE(deleted_messages, QStringList{"<first@example.com>"});
+        QCOMPARE(dialogs.Texts(), QStringList{"Error on Delete Attachments. msg: Could not delete " + stuck.first()});
+
+        // The same for every event of a contact: one message at the end.
+        dialogs.messages.clear();
+        db.Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, Attachment_Final_Name) "
+                   "SELECT ID, 'E', ?, 'again' FROM Eventhistory",
+                   {stuck.first()});
+        Delete_Contact_Event_History(contact);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 0);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 0);
+        QVERIFY(!QFileInfo::exists(removable.last()));
+        QCOMPARE(dialogs.Texts(),
+                 QStringList{"Error on Delete Attachments. msg: Could not delete " + stuck.last() + ", " + stuck.first()});
     }
 
     void copies_take_the_first_free_name()

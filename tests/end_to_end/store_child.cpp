@@ -2,6 +2,7 @@
 // own, for the test that kills them:
 //   store_child PROGRAM_FOLDER unmatched        deletes every unmatched e-mail
 //   store_child PROGRAM_FOLDER outbox           deletes every listed outbox e-mail
+//   store_child PROGRAM_FOLDER events           deletes every contact's event history
 //   store_child PROGRAM_FOLDER post FILE COUNT  posts e-mails with FILE attached
 //                                               until the outbox holds COUNT
 // It says its message boxes on stderr.
@@ -17,6 +18,7 @@
 #include "GlobalVariables.h"
 #include "Outbox_Posting.h"
 #include "Outbox_Removal.h"
+#include "Shared_Routines.h"
 #include "Unmatched_Emails.h"
 
 namespace {
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
     try {
         if (mode == "unmatched") {
             Delete_All_Unmatched_Emails();
+        } else if (mode == "events") {
+            for (const QSqlRecord& row : Open_Database().Select("SELECT ID FROM Contacts ORDER BY ID"))
+                Delete_Contact_Event_History(row.value(0).toLongLong());
         } else if (mode == "outbox") {
             QList<Outbox_Entry> entries;
             for (const QSqlRecord& row : Open_Database().Select("SELECT DISTINCT ToEmail, Date_Sent_To_Outbox "

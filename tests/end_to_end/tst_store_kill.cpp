@@ -1,7 +1,8 @@
-// The attachment store's deletes and postings killed (SIGKILL) part way, a
-// few times over, then run to their end: no row is ever left without a file
-// it names, whatever moment the kill came at; after a killed posting the next
-// start leaves no copy waiting and no file without its row.
+// The attachment store's deletes (unmatched e-mails, event histories, the
+// outbox) and postings killed (SIGKILL) part way, a few times over, then run
+// to their end: no row is ever left without a file it names, whatever moment
+// the kill came at; after a killed posting the next start leaves no copy
+// waiting and no file without its row.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,6 +71,26 @@ struct Kill_Fixture {
         Database::Close_All();
         return running;
     }
+    // Runs the child in Mode and kills it once a random number of files has
+    // gone, a few times over, checking after each kill that every row has its
+    // file (and what Check adds). Returns how often the kill came midway.
+    int Kill_As_Files_Go(const QString& Mode, const QString& Left_Sql, const std::function<void()>& Check = {})
+    {
+        int killed_midway = 0;
+        for (int round = 0; round < 4; ++round) {
+            const int files = Stored_Files();
+            const int drop = 1 + int(random.bounded(quint32(qMax(1, files / 6))));
+            if (Run_And_Kill({Mode}, [&] { return Stored_Files() <= files - drop; }))
+                ++killed_midway;
+            Check_Every_Row_Has_Its_File(folder);
+            if (Check && !QTest::currentTestFailed())
+                Check();
+            if (QTest::currentTestFailed())
+                break;
+            qInfo("round %d: %d left", round, Count(Left_Sql));
+        }
+        return killed_midway;
+    }
     // Runs the child to its end.
     int Run(const QStringList& args)
     {
@@ -113,22 +134,53 @@ private Q_SLOTS:
         }
         Database::Close_All();
 
-        // Killed once a random number of files has gone, a few times over.
-        int killed_midway = 0;
-        for (int round = 0; round < 4; ++round) {
-            const int files = f.Stored_Files();
-            const int drop = 1 + int(f.random.bounded(quint32(qMax(1, files / 6))));
-            if (f.Run_And_Kill({"unmatched"}, [&] { return f.Stored_Files() <= files - drop; }))
-                ++killed_midway;
-            Check_Every_Row_Has_Its_File(f.folder);
-            if (QTest::currentTestFailed())
-                return;
-            qInfo("round %d: %d e-mails left", round, f.Count("SELECT count(*) FROM NewEmails"));
-        }
-        QVERIFY(killed_midway >= 1);
+        QVERIFY(f.Kill_As_Files_Go("unmatched", "SELECT count(*) FROM NewEmails") >= 1);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(f.Run({"unmatched"}), 0);
         QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Attachments"), 0);
+    }
+
+    void a_killed_delete_of_event_histories_leaves_no_row_without_its_files()
+    {
+        Kill_Fixture f;
+        constexpr int Contacts = 30;
+        constexpr int Events = 10;
+        {
+            Database db = f.folder.Db();
+            Database_Transaction batch(db);
+            for (int c = 0; c < Contacts; ++c) {
+                const qint64 contact = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('C', ?)",
+                                                 {QString("c%1@example.com").arg(c)});
+                for (int n = 0; n < Events; ++n) {
+                    const qint64 id = db.Insert("INSERT INTO Eventhistory (ContactID, Event_Type, Event_Unique_ID, "
+                                                "Has_Attachments) VALUES (?, 'Email In', ?, 1)",
+                                                {contact, QString("e%1-%2").arg(c).arg(n)});
+                    for (const char* part : {"a", "b"}) {
+                        const QString name = QString("e%1-%2%3.pdf").arg(c).arg(n).arg(part);
+                        db.Insert("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
+                                  "Attachment_Final_Name) VALUES (?, 'E', ?, ?)",
+                                  {id, f.folder.Write_File("Attachments/" + name, QByteArray(2048, 'x')), name});
+                    }
+                }
+            }
+            batch.Commit();
+        }
+        Database::Close_All();
+
+        const auto whole = [&f] {
+            // An event goes with its attachment rows or not at all.
+            QCOMPARE(f.Count("SELECT count(*) FROM Attachments WHERE Link_ID NOT IN (SELECT ID FROM Eventhistory)"), 0);
+            QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory WHERE ID NOT IN (SELECT Link_ID FROM Attachments)"), 0);
+        };
+        QVERIFY(f.Kill_As_Files_Go("events", "SELECT count(*) FROM Eventhistory", whole) >= 1);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(f.Run({"events"}), 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory"), 0);
         QCOMPARE(f.Count("SELECT count(*) FROM Attachments"), 0);
     }
 

@@ -34,9 +34,12 @@ struct Reader_Fixture : Window_With_Mail_Store {
             {ann, QDateTime(QDate(2026, 12, day), QTime(9, 0)), subject, message, read, unique,
              QDateTime(QDate(2026, 12, day), QTime(9, 0))});
     }
-    QString Add_File(qint64 event, const QString& name, const QString& stored_as)
+    // A stuck file cannot be removed: a folder stands where it should be.
+    QString Add_File(qint64 event, const QString& name, const QString& stored_as, bool stuck = false)
     {
-        const QString path = s.folder.Write_File("Attachments/" + stored_as, "data");
+        const QString path = stuck
+            ? QFileInfo(s.folder.Write_File("Attachments/" + stored_as + "/inside", "x")).absolutePath()
+            : s.folder.Write_File("Attachments/" + stored_as, "data");
         s.Db().Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
                        "Attachment_Final_Name) VALUES (?, 'E', ?, ?)",
                        {event, path, name});
@@ -162,6 +165,65 @@ private Q_SLOTS:
         QVERIFY(f.Reader_Subject().isEmpty());
         QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {f.ann}).toInt(), 0);
         QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {bob}).toInt(), 2);
+    }
+
+    // A file that cannot be removed once the event's rows are gone: the event
+    // leaves the list and the reader, and the file is named once. A delete
+    // the database refuses keeps the event listed, shown and whole.
+    void a_delete_shows_what_became_of_the_event_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file left behind") << false;
+        QTest::newRow("delete refused") << true;
+    }
+    void a_delete_shows_what_became_of_the_event()
+    {
+        QFETCH(bool, refused);
+        Reader_Fixture f;
+        f.Add_Event("1", "Older", "o", 1);
+        const qint64 newest = f.Add_Event("2", "Newest", "n", 2);
+        const QString stuck = f.Add_File(newest, "stuck.pdf", "stuck.pdf", true);
+        if (refused)
+            f.s.Db().Execute("CREATE TRIGGER full BEFORE DELETE ON Eventhistory "
+                             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        f.Start();
+        f.Read(1);
+        QCOMPARE(f.Reader_Subject(), QString("Newest"));
+
+        Click_Tool(f.w, "ToolEventActions", "Delete");
+        QCOMPARE(f.s.dialogs.messages.size(), 2);   // the question, then one failure
+        const QString said = f.s.dialogs.messages.last().text;
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory WHERE ID = ?", {newest}).toInt(), refused ? 1 : 0);
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Attachments").toInt(), refused ? 1 : 0);
+        QVERIFY(QFileInfo::exists(stuck));
+        if (refused) {
+            QVERIFY2(said.startsWith("Error on open temp record. msg: "), qPrintable(said));
+            QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Newest", "Older"}));
+            QCOMPARE(f.Reader_Subject(), QString("Newest"));
+        } else {
+            QCOMPARE(said, "Error on Delete Attachments. msg: Could not delete " + stuck);
+            QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Older"}));
+            QCOMPARE(f.Reader_Subject(), QString("Older"));
+        }
+    }
+
+    // Its row is gone: the entry leaves the list, and the file left is said.
+    void an_attachment_whose_file_cannot_be_removed_leaves_the_list()
+    {
+        Reader_Fixture f;
+        const qint64 event = f.Add_Event("1", "Files", "text", 1);
+        const QString stuck = f.Add_File(event, "stuck.pdf", "stuck.pdf", true);
+        f.Add_File(event, "kept.pdf", "kept.pdf");
+        f.Start();
+        f.Read(1);
+        auto* files = f.C<QComboBox>("ListEventAttachments");
+        QCOMPARE(files->count(), 2);
+        files->setCurrentIndex(0);
+        Click_Tool_Menu(f.w, "ToolEventAttachmentActions", "", "Delete");
+        QCOMPARE(f.s.dialogs.Texts(), QStringList{"Error on Delete Attachment: Could not delete " + stuck});
+        QCOMPARE(files->count(), 1);
+        QCOMPARE(files->itemText(0), QString("kept.pdf"));
+        QCOMPARE(f.s.Db().Scalar("SELECT Attachment_Final_Name FROM Attachments").toString(), QString("kept.pdf"));
     }
 
     void an_attachment_is_deleted_with_its_file()

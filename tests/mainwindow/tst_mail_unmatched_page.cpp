@@ -240,6 +240,26 @@ private Q_SLOTS:
         QVERIFY(f.List()->Row_At(1)->icon(0).isNull());
     }
 
+    // Its row is gone: the entry leaves the list, and the file left is said once.
+    void an_attachment_whose_file_cannot_be_removed_leaves_the_list()
+    {
+        Page_Fixture f;
+        f.maildir.Deliver("attachments.eml");
+        Control<QAction>(&f.window, "mnu_Get_Mapi_Mail")->trigger();
+        f.window.TabStrip1_Click(3);
+        f.dialogs.messages.clear();
+        const QString file = f.db.Scalar("SELECT Attachment_Path_Name FROM Attachments ORDER BY rowid").toString();
+        // A folder where the stored file should be cannot be deleted as a file.
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file + "/inside"));
+
+        Control<QListWidget>(&f.window, "ListUnmatchedAttachments")->setCurrentRow(0);
+        f.Page()->ToolManageEmaiAttachment_ButtonMenuClick("Delete");
+        QCOMPARE(f.dialogs.Texts(), QStringList{"Error on Delete Attachment: Could not delete " + file});
+        QCOMPARE(f.Attachment_Entries(), QStringList({QString::fromUtf8("Angebot für  Frank.txt")}));
+        QCOMPARE(f.db.Scalar("SELECT count(*) FROM Attachments").toInt(), 1);
+    }
+
     void reselection_after_a_removal()
     {
         Page_Fixture f;

@@ -301,14 +301,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("refusal");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");   // senders listed after
-        QTest::newRow("Delete") << "Delete" << int(vbCancel) << "Do you want to delete the message?"
-                                << QStringList({"Ann", "Jane Buyer"});
-        QTest::newRow("SDelete") << "SDelete" << int(vbNo) << "Do you want to delete all the emails from this source?"
-                                 << QStringList({"Jane Buyer"});
-        QTest::newRow("Junk") << "Junk" << int(vbCancel) << "Do you want to Junk this e-mail?"
-                              << QStringList({"Jane Buyer"});
-        QTest::newRow("DeleteAll") << "DeleteAll" << int(vbCancel) << "Do you want to Delete all Unmatched e-mails?"
-                                   << QStringList();
+        QTest::addColumn<bool>("stuck");         // the stored file cannot be removed
+        for (const bool stuck : {false, true}) {
+            const char* with = stuck ? ", file left" : "";
+            QTest::addRow("Delete%s", with) << "Delete" << int(vbCancel) << "Do you want to delete the message?"
+                                            << QStringList({"Ann", "Jane Buyer"}) << stuck;
+            QTest::addRow("SDelete%s", with)
+                << "SDelete" << int(vbNo) << "Do you want to delete all the emails from this source?"
+                << QStringList({"Jane Buyer"}) << stuck;
+            QTest::addRow("Junk%s", with) << "Junk" << int(vbCancel) << "Do you want to Junk this e-mail?"
+                                          << QStringList({"Jane Buyer"}) << stuck;
+            QTest::addRow("DeleteAll%s", with)
+                << "DeleteAll" << int(vbCancel) << "Do you want to Delete all Unmatched e-mails?" << QStringList()
+                << stuck;
+        }
     }
     void the_deletes()
     {
@@ -316,6 +322,7 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         QFETCH(QString, question);
         QFETCH(QStringList, left);
+        QFETCH(bool, stuck);
         Actions_Fixture f;
         Update_Settings([](Program_Settings& s) { s.Confirm_Email_Deletes = true; });
         const QString with_file = f.maildir.Deliver_Content(Mail("Ann <ann@example.com>", "One", "first", true));
@@ -327,6 +334,11 @@ private Q_SLOTS:
         f.Page()->Show_Unmatched_Email(f.List()->Key_At(1));
         QCOMPARE(f.Box("UnmatchedSubject")->text(), QString("One"));
         const QString file = f.db.Scalar("SELECT Attachment_Path_Name FROM Attachments").toString();
+        if (stuck) {
+            // A folder where the stored file should be cannot be deleted as a file.
+            QVERIFY(QFile::remove(file));
+            f.folder.Write_File(QDir(f.folder.Folder()).relativeFilePath(file) + "/inside", "x");
+        }
         const auto run = [&] {
             if (command == "DeleteAll")
                 Click_Tool(&f.window, "ToolUnmatchedAll", command);
@@ -347,18 +359,27 @@ private Q_SLOTS:
 
         f.dialogs.messages.clear();
         run();
-        QCOMPARE(f.dialogs.Texts(), QStringList({question}));
+        // The rows are gone: a file left behind is said once, after the page shows what is left.
+        QStringList said{question};
+        if (stuck)
+            said << QString("Error on Tool_Unmatched %1: Could not delete ")
+                        .arg(command == "DeleteAll" ? "All" : "Actions") + file;
+        QCOMPARE(f.dialogs.Texts(), said);
         QCOMPARE(f.Listed_Senders(), left);
         QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), int(left.size()));
         QCOMPARE(f.maildir.Files().size(), int(left.size()));
         QVERIFY(f.maildir.Path_Of(with_file).isEmpty());
         QCOMPARE(f.maildir.Path_Of(jane).isEmpty(), left.isEmpty() || !left.contains("Jane Buyer"));
-        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QFile::exists(file), stuck);
         QCOMPARE(f.Count("SELECT count(*) FROM Attachments"), 0);
         QCOMPARE(f.Count("SELECT count(*) FROM JunkEmails WHERE Email = 'ann@example.com'"), command == "Junk" ? 1 : 0);
         // The row that moved up is shown, or nothing when none is left.
         QCOMPARE(f.Box("UnmatchedName")->text(), left.isEmpty() ? QString() : left.first());
-        QCOMPARE(f.Box("txtUnmatchedUniqueID")->text().isEmpty(), left.isEmpty());
+        const QString shown = f.Box("txtUnmatchedUniqueID")->text();
+        QCOMPARE(shown.isEmpty(), left.isEmpty());
+        if (!left.isEmpty())
+            QCOMPARE(f.Box("UnmatchedSubject")->text(),
+                     f.db.Scalar("SELECT Email_Subject FROM NewEmails WHERE Email_Unique_ID = ?", {shown}).toString());
         if (!left.isEmpty())
             QCOMPARE(f.List()->currentItem(), f.List()->Row_At(1));
     }
