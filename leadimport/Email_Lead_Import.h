@@ -23,9 +23,9 @@ struct Email_Field_Rule {
     QVariant Label, After_Label, End_Label;
 };
 
-// One value of a lead: the Contacts column it is stored in, and the name the
-// rule tester lists it under ("City", "Zip", "Firstname"..., or the rule's
-// own Event_Field).
+// One value of a lead: the Contacts column it is stored in, and the name of
+// the part of the rule's finding it came from ("City", "Zip", "Firstname"...,
+// or the rule's own Event_Field).
 struct Lead_Field_Value {
     QString Field_Name;
     QString Part_Name;
@@ -36,7 +36,8 @@ struct Lead_Field_Value {
 // given, as the import takes them: by Event_Field), exactly as the import
 // stores them: a field found again keeps its later value (listed where that
 // one was found), first and last names in proper case, and no received date,
-// which the import sets itself. The import and the rule tester both use it.
+// which the import sets itself. The import uses it; the filter editor's rule
+// tester takes the parts by tables of its own.
 QList<Lead_Field_Value> Lead_Field_Values(const QList<Email_Field_Rule>& Rules, const QString& Text);
 
 // The Name_Of_Site of the first filter (table order) whose non-empty subject
