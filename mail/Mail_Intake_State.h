@@ -18,6 +18,10 @@ struct Mail_Intake_State {
     // Ids of messages known to be filed: the tab click's check looks up only
     // the others. A fetch of all mail looks every one up again.
     QSet<QString> Known_Filed;
+    // Ids of filed messages that stay in the store whatever Delete_Remote_Email
+    // says, since not all their attachments could be stored: they are not
+    // looked at again.
+    QSet<QString> Kept_In_Store;
 
     void Reset();
 };

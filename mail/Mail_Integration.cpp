@@ -101,6 +101,8 @@ struct Batch {
     Message_Undo undo;
     QList<qint64> new_contacts;   // leads, listed when the intake ends
     QList<int> stored;
+    QList<int> whole;      // of them, filed now with every attachment
+    QStringList kept_ids;  // filed now without some of them
     QStringList ids;
     QList<Unmatched_Row> unmatched;
     QList<Failure> failures;
@@ -205,9 +207,11 @@ QString Sender_Or_Unknown(const QString& sender)
 
 // Copies the attachments of the current message into the store, linked to
 // its owner, until one cannot be copied: the message is filed with the
-// copies made, and the note says which attachments are not. The counter in
-// front of a taken name runs across the message. The copies wait in the
-// incoming folder until the batch is stored. Returns how many were copied.
+// copies made, and the note says which attachments are not (and, with
+// Delete_Remote_Email set, that the message stays in the mail store, the one
+// place they are still found). The counter in front of a taken name runs
+// across the message. The copies wait in the incoming folder until the batch
+// is stored. Returns how many were copied.
 int Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString& Link_Database,
                           const QString& sender, Message_Undo& undo, QStringList& notes)
 {
@@ -256,7 +260,8 @@ int Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString
         }
         notes << "Error on Downloading Attachment for " + Sender_Or_Unknown(sender) + ". Attachment corrupt. "
                      + failure + " The e-mail " + Quoted_Subject(messages.MsgSubject()) + " was filed without "
-                     + (left.size() == 1 ? "its attachment " : "its attachments ") + left.join(", ") + ".";
+                     + (left.size() == 1 ? "its attachment " : "its attachments ") + left.join(", ") + "."
+                     + (Current_Settings().Delete_Remote_Email ? " It was kept in the mail store." : "");
     }
     return copied;
 }
@@ -286,10 +291,11 @@ QString Sender_Note(MAPIMessages& messages, const QString& sender)
 }
 
 // Files the current message, which is not filed yet; false when a contact
-// holds it already. Throws when it cannot be filed whole.
+// holds it already. Throws when it cannot be filed whole. Whole tells whether
+// every attachment was copied.
 bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searches& searches,
                           Message_Undo& undo, QList<Unmatched_Row>& unmatched, QList<qint64>& new_contacts,
-                          QStringList& notes)
+                          QStringList& notes, bool& whole)
 {
     const QString id = messages.MsgID();
     const QDateTime received = messages.MsgDateReceived();
@@ -299,6 +305,12 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
     const QString sender = messages.MsgOrigAddress();
     const QString sender_name = messages.MsgOrigDisplayName();
     const int attachments = messages.AttachmentCount();
+    whole = true;
+    const auto save = [&](qint64 owner, const QString& link) {
+        const int copied = Save_Mapi_Attachments(messages, owner, link, sender, undo, notes);
+        whole = copied == attachments;
+        return copied;
+    };
 
     const int kind = searches.Classify(subject);
     if (kind == 2) {
@@ -315,7 +327,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
         const List_Row listed = Event_List_Row(received, "Email Entry", subject, id, lead.Contact_ID, attachments > 0);
         undo.rows << qMakePair(Main_List::Events, listed.key);
         undo.marked << lead.Contact_ID;
-        if (attachments > 0 && Save_Mapi_Attachments(messages, lead.Event_ID, "E", sender, undo, notes) == 0)
+        if (attachments > 0 && save(lead.Event_ID, "E") == 0)
             Event_Without_Attachments(lead.Event_ID, listed);
         return true;
     }
@@ -335,7 +347,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
         const List_Row listed = Event_List_Row(received, "Email In", subject, id, contact, attachments > 0);
         undo.rows << qMakePair(Main_List::Events, listed.key);
         undo.marked << contact;
-        if (attachments > 0 && Save_Mapi_Attachments(messages, event, "E", sender, undo, notes) == 0)
+        if (attachments > 0 && save(event, "E") == 0)
             Event_Without_Attachments(event, listed);
         return true;
     }
@@ -346,7 +358,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {text, subject, sender, sender_name, Now(), received, id, index, true, attachments > 0});
     bool has_attachments = attachments > 0;
-    if (has_attachments && Save_Mapi_Attachments(messages, row, "U", sender, undo, notes) == 0) {
+    if (has_attachments && save(row, "U") == 0) {
         Open_Database().Execute("UPDATE NewEmails SET Has_Attachments = 0 WHERE ID = ?", {row});
         has_attachments = false;
     }
@@ -474,10 +486,17 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
             const auto counted = stats.Counts();
             try {
                 Database_Transaction one(db);
-                const bool filed = File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes);
+                bool whole = true;
+                const bool filed =
+                    File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes, whole);
                 one.Commit();
-                if (filed)
+                if (filed) {
                     ++batch.filed;
+                    if (whole)
+                        batch.whole << i;
+                    else
+                        batch.kept_ids << messages.MsgID();
+                }
                 batch.stored << i;
                 batch.ids << messages.MsgID();
                 batch.undo.Take(undo);
@@ -506,6 +525,48 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
         batch.undo.Revert();
         throw;
     }
+}
+
+// How many attachment rows the events and unmatched e-mails of this message hold.
+int Stored_Attachment_Count(Database& db, const QString& message_id)
+{
+    return db
+        .Scalar("SELECT (SELECT count(*) FROM Attachments a JOIN Eventhistory e ON a.Link_ID = e.ID "
+                "WHERE a.Link_Database = 'E' AND e.Event_Unique_ID = ?) + "
+                "(SELECT count(*) FROM Attachments a JOIN NewEmails n ON a.Link_ID = n.ID "
+                "WHERE a.Link_Database = 'U' AND n.Email_Unique_ID = ?)",
+                {message_id, message_id})
+        .toInt();
+}
+
+// Of the messages filed before (at an earlier intake, maybe by an earlier run
+// of the program), those whose every attachment has its row: the others were
+// filed without some of them and stay in the mail store. The messages are
+// read off this thread; one that cannot be read or looked up stays too.
+QSet<int> Filed_Whole(MAPIMessages& messages, const QList<int>& indexes)
+{
+    QSet<int> whole;
+    if (indexes.isEmpty())
+        return whole;
+    messages.Read_Ahead(indexes);
+    Database db = Open_Database();
+    for (const int i : indexes) {
+        while (!messages.Wait_Until_Read(i, 10))
+            Let_Window_Work();
+        messages.MsgIndex = i;
+        try {
+            const QString id = messages.MsgID();
+            const int count = messages.AttachmentCount();
+            if (count == 0 || Stored_Attachment_Count(db, id) >= count)
+                whole.insert(i);
+            else
+                Mail_Intake().Kept_In_Store.insert(id);
+        } catch (const Program_Error&) {
+        }
+        messages.Release(i);
+    }
+    messages.Read_Ahead({});
+    return whole;
 }
 
 // Gives back to the system what the intake's reading took.
@@ -574,6 +635,7 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
         window.Set_Status_Panel(5, "Integrating Emails");
         window.Set_Status_Panel(6, Progress_Text(0, count));
         QList<int> stored;                 // content in the database: may leave the store
+        QSet<int> whole;                   // of them, filed now with every attachment
         QList<qint64> new_contacts;
         QStringList failures, boxes, notes;
         QString batch_error;
@@ -606,6 +668,8 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                     }
                 }
                 stored << batch.stored;
+                whole.unite(QSet<int>(batch.whole.begin(), batch.whole.end()));
+                Mail_Intake().Kept_In_Store.unite(QSet<QString>(batch.kept_ids.begin(), batch.kept_ids.end()));
                 result.Filed += batch.filed;
                 // New mail is filed: the sign shows until the user picks the
                 // contacts with events to read.
@@ -661,11 +725,23 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
             Message_Box("These e-mails were filed, but not all of them came whole:\r\n\r\n" + notes.join("\r\n"),
                         vbOKOnly);
         if (Current_Settings().Delete_Remote_Email) {
+            // A message filed without some of its attachments stays: the store
+            // is the one place they are still found. Of those filed before,
+            // the ones not known to be such are looked at.
+            QList<int> filed_before;
+            for (const int i : std::as_const(stored)) {
+                messages.MsgIndex = i;
+                if (!whole.contains(i) && !Mail_Intake().Kept_In_Store.contains(messages.MsgID()))
+                    filed_before << i;
+            }
+            whole.unite(Filed_Whole(messages, filed_before));
             QStringList not_deleted;
             QElapsedTimer slice;
             slice.start();
             // From the end, so the indexes of the others stay.
             for (int k = int(stored.size()) - 1; k >= 0; --k) {
+                if (!whole.contains(stored.at(k)))
+                    continue;
                 messages.MsgIndex = stored.at(k);
                 try {
                     messages.Delete();
@@ -712,6 +788,7 @@ void Delete_Stored_Mapi_Message(const QString& Message_ID)
 {
     // Its row goes: should the message stay in the store, it is filed again.
     Mail_Intake().Known_Filed.remove(Message_ID);
+    Mail_Intake().Kept_In_Store.remove(Message_ID);
     if (Message_ID.isEmpty() || MAPISession1().SessionID() == 0)
         return;
     // A set of its own, so an intake that waits meanwhile keeps its messages.

@@ -18,7 +18,9 @@ class MAPIMessages;
 // cannot all be copied is filed with those that were, and said. An
 // attachment the message ends inside and a sender without a valid address
 // are said too. With Delete_Remote_Email set, every message whose content is
-// stored (now or before) is then deleted from the store. Filing new mail
+// stored (now or before) is then deleted from the store, but for one filed
+// without some of its attachments: it stays there, where they are still
+// found, and its note says so. Filing new mail
 // shows the new-mail sign (panel 7); only the contact-group command hides it.
 struct Intake_Result {
     int New = 0;     // messages found that were not filed before

@@ -32,6 +32,7 @@ void Mail_Intake_State::Reset()
     Running = false;
     Reported.clear();
     Known_Filed.clear();
+    Kept_In_Store.clear();
 }
 
 Mail_Intake_State& Mail_Intake()

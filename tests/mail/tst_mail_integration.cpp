@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 #include "GlobalVariables.h"
 #include "Mail_Integration.h"
+#include "Mail_Intake_State.h"
 #include "Mapi_Fetch.h"
 #include "Process_State.h"
 #include "Intake_Fixture.h"
@@ -59,6 +60,25 @@ QDateTime Received(const Test_Maildir& maildir, const QString& unique)
     return when;
 }
 
+// The message of "Three files" from Frank: its second file is larger than a
+// file may grow under Limit, so writing it fails with EFBIG.
+constexpr rlim_t Limit = 4 * 1024 * 1024;
+
+QByteArray Three_Files_Message()
+{
+    const QByteArray big = QByteArray(Limit + 1024, 'b').toBase64(QByteArray::Base64Encoding);
+    QByteArray lines;
+    for (qsizetype at = 0; at < big.size(); at += 76)
+        lines += big.mid(at, 76) + "\n";
+    return "From: frank@example.com\nSubject: Three files\nMIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=b\n\n"
+           "--b\nContent-Type: text/plain\n\nSee the files.\n"
+           "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=small.txt\n\nsmall\n"
+           "--b\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=big.bin\n"
+           "Content-Transfer-Encoding: base64\n\n" + lines +
+           "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=after.txt\n\nafter\n--b--\n";
+}
+
 } // namespace
 
 class tst_mail_integration : public QObject {
@@ -74,6 +94,7 @@ private Q_SLOTS:
     void a_message_the_store_cannot_give_does_not_stop_the_others();
     void a_message_whose_attachments_cannot_be_stored_is_filed_without_them();
     void an_attachment_that_cannot_be_copied_stops_the_copy_of_the_others();
+    void a_message_filed_without_an_attachment_stays_in_the_store();
     void a_full_disk_files_nothing_and_keeps_every_file();
     void a_check_during_an_intake_starts_no_second_one();
     void a_store_that_cannot_be_read_is_reported_and_the_program_goes_on();
@@ -367,8 +388,11 @@ void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_is_filed
     QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 2);
     QCOMPARE(window.pending_marks.value(frank), true);
     QCOMPARE(window.panel_visible.value(7), true);
-    // The store's messages go as the setting says: each is filed.
-    QCOMPARE(maildir.Files().size(), 0);
+    // Of the store's messages only the one filed whole goes: the others'
+    // files are found nowhere else.
+    QCOMPARE(maildir.Files().size(), 2);
+    QVERIFY(!maildir.Path_Of(with_files).isEmpty());
+    QVERIFY(!maildir.Path_Of(unmatched_with_files).isEmpty());
     // One box, one line a message, naming the attachments it was filed without.
     QCOMPARE(dialogs.messages.size(), 1);
     const QString said = dialogs.messages.first().text;
@@ -377,14 +401,17 @@ void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_is_filed
                            "folder "),
              qPrintable(said));
     QVERIFY2(said.contains(QString::fromUtf8("The e-mail \"Documents for the order\" was filed without its attachments "
-                                             "Präsentation Q4.pdf, Angebot für  Frank.txt.")),
+                                             "Präsentation Q4.pdf, Angebot für  Frank.txt. It was kept in the mail "
+                                             "store.")),
              qPrintable(said));
     QVERIFY2(said.contains("The e-mail \"Odd names\" was filed without its attachments escape.txt, win.ini, "
-                           "badname.txt, attachment."),
+                           "badname.txt, attachment. It was kept in the mail store."),
              qPrintable(said));
     QCOMPARE(said.count("Error on Downloading Attachment for "), 2);
     Get_Mapi_Email();
     QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(maildir.Files().size(), 2);
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
 }
 
 void tst_mail_integration::an_attachment_that_cannot_be_copied_stops_the_copy_of_the_others()
@@ -392,21 +419,8 @@ void tst_mail_integration::an_attachment_that_cannot_be_copied_stops_the_copy_of
     Intake_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 frank = Add_Contact(db, "Frank", "frank@example.com");
-    // The second file is larger than a file may grow: writing it fails with EFBIG.
-    constexpr rlim_t Limit = 4 * 1024 * 1024;
     QVERIFY(QFileInfo(folder.Database_File()).size() < qint64(Limit) / 2);
-    const QByteArray big = QByteArray(Limit + 1024, 'b').toBase64(QByteArray::Base64Encoding);
-    QByteArray lines;
-    for (qsizetype at = 0; at < big.size(); at += 76)
-        lines += big.mid(at, 76) + "\n";
-    const QString unique = maildir.Deliver_Content(
-        "From: frank@example.com\nSubject: Three files\nMIME-Version: 1.0\n"
-        "Content-Type: multipart/mixed; boundary=b\n\n"
-        "--b\nContent-Type: text/plain\n\nSee the files.\n"
-        "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=small.txt\n\nsmall\n"
-        "--b\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=big.bin\n"
-        "Content-Transfer-Encoding: base64\n\n" + lines +
-        "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=after.txt\n\nafter\n--b--\n");
+    const QString unique = maildir.Deliver_Content(Three_Files_Message());
 
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -438,6 +452,65 @@ void tst_mail_integration::an_attachment_that_cannot_be_copied_stops_the_copy_of
     Get_Mapi_Email();
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 1);
+}
+
+void tst_mail_integration::a_message_filed_without_an_attachment_stays_in_the_store()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    Add_Contact(db, "Frank", "frank@example.com");
+    Update_Settings([&](Program_Settings& s) { s.Delete_Remote_Email = true; });
+    maildir.Deliver("plain.eml");
+    maildir.Deliver("attachments.eml");
+    QVERIFY(QFileInfo(folder.Database_File()).size() < qint64(Limit) / 2);
+    const QString partial = maildir.Deliver_Content(Three_Files_Message());
+    const QString partial_file = maildir.Path_Of(partial);
+    const QByteArray content = Read_All(partial_file);
+    const auto filed = [&] {
+        return Count(db, "SELECT count(*) FROM Eventhistory WHERE Event_Unique_ID = ?", {partial});
+    };
+    const auto its_files = [&] {
+        return Count(db, "SELECT count(*) FROM Attachments a JOIN Eventhistory e ON a.Link_ID = e.ID "
+                         "WHERE a.Link_Database = 'E' AND e.Event_Unique_ID = ?",
+                     {partial});
+    };
+
+    Mapi_Sign_On();
+    {
+        const File_Size_Limit full(Limit);
+        Get_Mapi_Email();
+    }
+    // Filed with the one file it could take; the store keeps it as it came,
+    // while the messages filed whole leave it.
+    QCOMPARE(filed(), 1);
+    QCOMPARE(its_files(), 1);
+    QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 3);
+    QCOMPARE(maildir.Files().size(), 1);
+    QCOMPARE(maildir.Path_Of(partial), partial_file);
+    QCOMPARE(Read_All(partial_file), content);
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString said = dialogs.messages.first().text;
+    QVERIFY2(said.contains("The e-mail \"Three files\" was filed without its attachments big.bin, after.txt. "
+                           "It was kept in the mail store."),
+             qPrintable(said));
+
+    // Neither the next intake nor one after a restart, each able to write
+    // the file now, files it again, says it again or deletes it; a message
+    // new to the latter is filed and deleted as before.
+    for (const bool restart : {false, true}) {
+        if (restart) {
+            Mail_Intake().Reset();
+            Mapi_Sign_On();
+        }
+        const QString whole = maildir.Deliver_Content(Message("frank@example.com", "After", "All of it."));
+        Get_Mapi_Email();
+        QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE Event_Unique_ID = ?", {whole}), 1);
+        QCOMPARE(filed(), 1);
+        QCOMPARE(its_files(), 1);
+        QCOMPARE(maildir.Files().size(), 1);
+        QCOMPARE(maildir.Path_Of(partial), partial_file);
+        QCOMPARE(dialogs.messages.size(), 1);
+    }
 }
 
 void tst_mail_integration::a_full_disk_files_nothing_and_keeps_every_file()
