@@ -8,6 +8,7 @@
 #include "Attachment_Store.h"
 #include "Backup.h"
 #include "Database.h"
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 #include "Engine_Hooks.h"
 #include "GlobalVariables.h"
@@ -158,9 +159,9 @@ bool Settings_Loaded()
 {
     if (Load_Settings())
         return true;
-    frmHelpBrowser help;
-    help.Navigate(Help_Page_Url("miss_mdac.htm"));
-    help.exec();
+    auto* help = new frmHelpBrowser;
+    help->Navigate(Help_Page_Url("miss_mdac.htm"));
+    Wait_For_Dialog(help);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QPointer>
 
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 
 namespace {
@@ -46,15 +47,16 @@ int Title_Width(const QWidget& box)
 
 int Show_Message_Box(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(Parent_Window());
-    box.setWindowTitle(Title_Or_Default(title));
-    box.setText(text);
-    box.setWindowModality(Qt::ApplicationModal);
+    // Made with new: the box may be destroyed from outside while it waits.
+    auto* box = new QMessageBox(Parent_Window());
+    box->setWindowTitle(Title_Or_Default(title));
+    box->setText(text);
+    box->setWindowModality(Qt::ApplicationModal);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     const auto button_of = [](int answer) {
@@ -72,15 +74,16 @@ int Show_Message_Box(const QString& text, int style, const QString& title)
     QMessageBox::StandardButtons buttons;
     for (int answer : answers)
         buttons |= button_of(answer);
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(button_of(Default_Answer(style)));
+    box->setStandardButtons(buttons);
+    box->setDefaultButton(button_of(Default_Answer(style)));
     // The frame's close box takes the last way out: Cancel, No or OK.
-    box.setEscapeButton(button_of(answers.last()));
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(Title_Width(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
-                      1, grid->columnCount());
+    box->setEscapeButton(button_of(answers.last()));
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(Title_Width(*box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
-    const int pressed = box.exec();
+    // A box destroyed from outside answers as its close box does.
+    const int pressed = Wait_For_Dialog(box);
     for (int answer : answers)
         if (button_of(answer) == pressed)
             return answer;
@@ -90,16 +93,19 @@ int Show_Message_Box(const QString& text, int style, const QString& title)
 QString Show_Input_Box(const QString& prompt, const QString& title, const QString& default_text,
                        bool* ok)
 {
-    QInputDialog box(Parent_Window());
-    box.setWindowTitle(Title_Or_Default(title));
-    box.setLabelText(prompt);
-    box.setTextValue(default_text);
-    if (auto* edit = box.findChild<QLineEdit*>())
-        edit->setMinimumWidth(Title_Width(box));
-    const bool accepted = box.exec() == QDialog::Accepted;
+    auto* box = new QInputDialog(Parent_Window());
+    box->setWindowTitle(Title_Or_Default(title));
+    box->setLabelText(prompt);
+    box->setTextValue(default_text);
+    if (auto* edit = box->findChild<QLineEdit*>())
+        edit->setMinimumWidth(Title_Width(*box));
+    // The box is gone when the wait ends: its text is taken as it is accepted.
+    QString typed;
+    QObject::connect(box, &QInputDialog::textValueSelected, box, [&typed](const QString& text) { typed = text; });
+    const bool accepted = Wait_For_Dialog(box) == QDialog::Accepted;
     if (ok)
         *ok = accepted;
-    return accepted ? box.textValue() : QString();
+    return accepted ? typed : QString();
 }
 
 QString Show_File_Dialog(File_Dialog_Kind kind, const QString& title, const QString& filter,

@@ -617,17 +617,21 @@ private Q_SLOTS:
     void unreadable_settings_show_the_help_page_and_end_data()
     {
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("no settings row") << QStringList{"DELETE FROM Settings"};
-        QTest::newRow("no settings table") << QStringList{"DROP TABLE Settings"};
+        QTest::addColumn<QString>("way_out");   // of the help page: "Close" or "deleteLater"
+        QTest::newRow("no settings row") << QStringList{"DELETE FROM Settings"} << "Close";
+        QTest::newRow("no settings table") << QStringList{"DROP TABLE Settings"} << "Close";
         QTest::newRow("a null flag")
             << QStringList{"CREATE TABLE S2 AS SELECT * FROM Settings", "DROP TABLE Settings",
                            "ALTER TABLE S2 RENAME TO Settings",
-                           "UPDATE Settings SET Delete_Remote_Email = NULL"};
+                           "UPDATE Settings SET Delete_Remote_Email = NULL"}
+            << "Close";
+        QTest::newRow("help page destroyed from outside") << QStringList{"DELETE FROM Settings"} << "deleteLater";
     }
 
     void unreadable_settings_show_the_help_page_and_end()
     {
         QFETCH(QStringList, statements);
+        QFETCH(QString, way_out);
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Test_Clock clock;
@@ -641,7 +645,10 @@ private Q_SLOTS:
             QVERIFY(help);
             page = Control<QTextBrowser>(help, "WebBrowser1")->source();
             shown = Control<QTextBrowser>(help, "WebBrowser1")->toPlainText();
-            Control<QPushButton>(help, "CloseHelp")->click();
+            if (way_out == "Close")
+                Control<QPushButton>(help, "CloseHelp")->click();
+            else
+                help->deleteLater();
         });
         frmContactSystem window;
         QVERIFY(!window.Start_Up());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -74,6 +75,44 @@ private Q_SLOTS:
             QCOMPARE(default_button, button);
             QCOMPARE(pressed, by_escape ? escape : answer);
         }
+    }
+
+    // A box destroyed while it waits (deleteLater from outside, or its window
+    // taken by another client) answers as its close box does.
+    void a_box_destroyed_from_outside_answers_as_its_close_box_data()
+    {
+        QTest::addColumn<int>("style");   // -1: an input box
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK only") << int(vbOKOnly) << int(vbOK);
+        QTest::newRow("Yes, No") << int(vbYesNo | vbQuestion) << int(vbNo);
+        QTest::newRow("OK, Cancel") << int(vbOKCancel) << int(vbCancel);
+        QTest::newRow("Yes, No, Cancel") << int(vbYesNoCancel) << int(vbCancel);
+        QTest::newRow("input box") << -1 << 0;
+    }
+
+    void a_box_destroyed_from_outside_answers_as_its_close_box()
+    {
+        QFETCH(int, style);
+        QFETCH(int, answer);
+        bool seen = false;
+        QPointer<QWidget> shown;
+        When_Modal_Shown([&](QWidget* modal) {
+            seen = true;
+            shown = modal;
+            if (auto* input = qobject_cast<QInputDialog*>(modal))
+                input->setTextValue("typed");
+            modal->deleteLater();
+        });
+        if (style < 0) {
+            bool ok = true;
+            QCOMPARE(Input_Box("Name of the new source:", QString(), "given", &ok), QString());
+            QVERIFY(!ok);
+        } else {
+            QCOMPARE(Message_Box("Do you want to delete it?", style), answer);
+        }
+        QVERIFY(seen);
+        QVERIFY(shown.isNull());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // After an input box no window is active for a moment; the message that
