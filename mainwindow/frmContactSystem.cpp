@@ -662,7 +662,7 @@ bool frmContactSystem::Show_Quote_In_Composer(const Quote_Email& Quote)
     // A message being written is the user's: it is replaced only when they say so.
     if (Current_Detail_Frame() == frameEmailOutView && frameEmailOutView->Holds_Unsent_Email() &&
         Message_Box("The e-mail composer holds an e-mail that has not been sent. Replace it with the quote?",
-                    vbYesNo | vbQuestion, "Product Catalog Quote") != vbYes)
+                    vbYesNo | vbQuestion | vbDefaultButton2, "Product Catalog Quote") != vbYes)
         return false;
     if (!Save_Contact_Edits())
         return false;

@@ -75,7 +75,7 @@ bool Typed_Texts::May_Discard() const
 {
     const auto* box = qobject_cast<const QGroupBox*>(frame_);
     return !Typed()
-           || Message_Box("Do you want to discard what you have typed?", vbYesNo | vbQuestion,
+           || Message_Box("Do you want to discard what you have typed?", vbYesNo | vbQuestion | vbDefaultButton2,
                           box ? box->title() : QString())
                   == vbYes;
 }

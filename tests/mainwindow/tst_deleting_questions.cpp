@@ -1,5 +1,6 @@
 // Every question of the main window that deletes something has the way that
-// keeps it (No or Cancel) as its default button, so that Enter deletes nothing.
+// keeps it (No or Cancel) as its default button, so that Enter deletes nothing;
+// so has every question that would throw away what the user typed.
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "List_Rows.h"
+#include "Main_Window_Planning.h"
 #include "Main_Window_Test_Support.h"
 #include "Settings.h"
 #include "dialogs/frmDelete_Title.h"
@@ -146,6 +148,50 @@ private Q_SLOTS:
         const int refusal = Message_Box_Answers(asked->style).contains(vbNo) ? vbNo : vbCancel;
         QCOMPARE(Default_Answer(asked->style), refusal);
         QCOMPARE(f.s.Db().Scalar(kept).toInt(), before);
+    }
+
+    void keeping_what_was_typed_is_the_default_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("leaving the composer") << "leave" << "Do you want to discard what you have typed?";
+        QTest::newRow("a quote for the composer")
+            << "quote" << "The e-mail composer holds an e-mail that has not been sent. Replace it with the quote?";
+    }
+
+    void keeping_what_was_typed_is_the_default()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        Questions_Fixture f;
+        f.Start();
+        auto* contacts = f.C<List_View>("ListContacts");
+        Click_Row(contacts, contacts->Find_Key(Make_Contact_Key(f.ann)));
+        Click_Tool(f.w, "ToolContactActions", "Send_Email");
+        auto* subject = f.C<QLineEdit>("txtFrameEmailOutSubject");
+        subject->setFocus();
+        QTest::keyClicks(subject, "Typed by hand");
+        f.s.dialogs.press_default = true;
+
+        if (action == "leave") {
+            // A new e-mail would take the composer's place.
+            Click_Tool(f.w, "ToolContactActions", "Send_Email");
+        } else {
+            Quote_Email quote;
+            quote.Contact_ID = f.ann;
+            quote.Name = "Ann Abbot";
+            quote.Address = "ann@example.com";
+            quote.Subject = "Your quote";
+            quote.Message = "A $10.00\r\n";
+            QVERIFY(!static_cast<Main_Window_Planning*>(f.w)->Show_Quote_In_Composer(quote));
+        }
+
+        const Shown_Message* asked = f.s.dialogs.Last_Shown(question);
+        QVERIFY2(asked, qPrintable(f.s.dialogs.Texts().join("\n")));
+        QCOMPARE(Message_Box_Answers(asked->style), QList<int>({vbYes, vbNo}));
+        QCOMPARE(Default_Answer(asked->style), int(vbNo));
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameEmailOutView"));
+        QCOMPARE(subject->text(), QString("Typed by hand"));
     }
 };
 
