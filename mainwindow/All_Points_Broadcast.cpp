@@ -51,7 +51,7 @@ bool All_Points_Broadcast(Contacts_Page& Group, QWidget* Window, const QString& 
     QPointer<Contacts_Page> group(&Group);
     QPointer<QWidget> window(Window);
     auto status = std::make_unique<frmStatusForm>(Window);
-    status->Heading->setText("Processing All Points Broadcast");
+    status->Set_Heading("Processing All Points Broadcast");
     status->show();
 
     Broadcast_Outcome outcome;

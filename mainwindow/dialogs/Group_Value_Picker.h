@@ -21,8 +21,6 @@ using Group_Chosen = std::function<void(const Where_Clause& Clause, const std::o
 class Group_Value_Picker : public QDialog {
     Q_OBJECT
 public:
-    Key_Toolbar* Toolbar1 = nullptr;
-    List_View* List = nullptr;
     // The key of the last chosen row ("" until one is chosen).
     QString Selected_Item_Key;
 
@@ -55,4 +53,7 @@ private:
 
     Kind kind_;
     Group_Chosen chosen_;
+
+    Key_Toolbar* Toolbar1 = nullptr;
+    List_View* List = nullptr;
 };

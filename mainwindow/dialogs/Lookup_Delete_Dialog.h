@@ -12,11 +12,6 @@ class QPushButton;
 class Lookup_Delete_Dialog : public QDialog {
     Q_OBJECT
 public:
-    QLabel* Label1 = nullptr;
-    QListWidget* List = nullptr;
-    QPushButton* Delete_Title = nullptr;
-    QPushButton* OK = nullptr;
-
     void Delete_Title_Click();
     void OK_Click();
     ~Lookup_Delete_Dialog() override;
@@ -31,4 +26,9 @@ private:
     void Load();
     QString table_;
     QString column_;
+
+    QLabel* Label1 = nullptr;
+    QListWidget* List = nullptr;
+    QPushButton* Delete_Title = nullptr;
+    QPushButton* OK = nullptr;
 };

@@ -17,12 +17,6 @@ public:
     explicit frmBlockDelete(QWidget* parent = nullptr);
     ~frmBlockDelete() override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* txtPassword = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
-
     void OK_Click();
     void Cancel_Click();
 
@@ -31,6 +25,12 @@ protected:
 
 private:
     Password_Entry* password_ = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* Cancel = nullptr;
 };
 
 // Shows the dialog and waits for its answer: true once the right password

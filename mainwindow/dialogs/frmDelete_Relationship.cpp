@@ -5,5 +5,4 @@ frmDelete_Relationship::frmDelete_Relationship(QWidget* parent)
                            "Delete Relationship", "Relationships", "Relation_Data")
 {
     setObjectName("frmDelete_Relationship");
-    lstRelationship = List;
 }

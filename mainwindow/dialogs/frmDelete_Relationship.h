@@ -7,5 +7,4 @@ class frmDelete_Relationship : public Lookup_Delete_Dialog {
     Q_OBJECT
 public:
     explicit frmDelete_Relationship(QWidget* parent = nullptr);
-    QListWidget* lstRelationship = nullptr;
 };

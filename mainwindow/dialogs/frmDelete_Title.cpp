@@ -5,5 +5,4 @@ frmDelete_Title::frmDelete_Title(QWidget* parent)
                            "Titles", "Contact_Title")
 {
     setObjectName("frmDelete_Title");
-    lstTitles = List;
 }

@@ -7,5 +7,4 @@ class frmDelete_Title : public Lookup_Delete_Dialog {
     Q_OBJECT
 public:
     explicit frmDelete_Title(QWidget* parent = nullptr);
-    QListWidget* lstTitles = nullptr;
 };

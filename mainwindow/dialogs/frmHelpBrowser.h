@@ -19,6 +19,7 @@ public:
     // The one instance, not modal.
     static frmHelpBrowser* Show_Instance(QWidget* parent, const QUrl& url);
 
+private:
     QTextBrowser* WebBrowser1 = nullptr;
     QPushButton* CloseHelp = nullptr;
     QPushButton* HelpBack = nullptr;

@@ -9,5 +9,4 @@ frmSelectProduct::frmSelectProduct(QWidget* parent, Group_Chosen chosen)
                          std::move(chosen))
 {
     setObjectName("frmSelectProduct");
-    ListProduct = List;
 }

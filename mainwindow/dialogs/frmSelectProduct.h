@@ -7,5 +7,4 @@ class frmSelectProduct : public Group_Value_Picker {
     Q_OBJECT
 public:
     frmSelectProduct(QWidget* parent, Group_Chosen chosen);
-    List_View* ListProduct = nullptr;
 };

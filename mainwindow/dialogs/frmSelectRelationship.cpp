@@ -9,5 +9,4 @@ frmSelectRelationship::frmSelectRelationship(QWidget* parent, Group_Chosen chose
                          std::move(chosen))
 {
     setObjectName("frmSelectRelationship");
-    ListRelationships = List;
 }

@@ -7,5 +7,4 @@ class frmSelectRelationship : public Group_Value_Picker {
     Q_OBJECT
 public:
     frmSelectRelationship(QWidget* parent, Group_Chosen chosen);
-    List_View* ListRelationships = nullptr;
 };

@@ -21,14 +21,6 @@ class frmSelectTimedEvents : public QDialog {
 public:
     frmSelectTimedEvents(QWidget* parent, Group_Chosen chosen);
 
-    QCalendarWidget* FromMonth = nullptr;
-    QCalendarWidget* ToMonth = nullptr;
-    QLineEdit* txtFromDate = nullptr;
-    QLineEdit* txtToDate = nullptr;
-    QComboBox* Combo_Event_Type = nullptr;
-    QPushButton* Select_Events = nullptr;
-    QPushButton* Cancel = nullptr;
-
     void Select_Events_Click();
 
 protected:
@@ -36,4 +28,12 @@ protected:
 
 private:
     Group_Chosen chosen_;
+
+    QCalendarWidget* FromMonth = nullptr;
+    QCalendarWidget* ToMonth = nullptr;
+    QLineEdit* txtFromDate = nullptr;
+    QLineEdit* txtToDate = nullptr;
+    QComboBox* Combo_Event_Type = nullptr;
+    QPushButton* Select_Events = nullptr;
+    QPushButton* Cancel = nullptr;
 };

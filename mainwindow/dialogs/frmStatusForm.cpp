@@ -35,6 +35,11 @@ frmStatusForm::frmStatusForm(QWidget* parent)
     resize(440, sizeHint().height());
 }
 
+void frmStatusForm::Set_Heading(const QString& text)
+{
+    Heading->setText(text);
+}
+
 void frmStatusForm::Set_Status_Panel(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= panels_.size())

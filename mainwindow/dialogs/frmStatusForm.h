@@ -18,9 +18,8 @@ class frmStatusForm : public QDialog, public Broadcast_Status {
 public:
     explicit frmStatusForm(QWidget* parent = nullptr);
 
-    QLabel* Heading = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;   // not used by the broadcast
-    QStatusBar* StatusBar1 = nullptr;
+    // The line over the panels: what is going on.
+    void Set_Heading(const QString& text);
 
     void Set_Status_Panel(int panel, const QString& text) override;
     QString Status_Panel(int panel) const;
@@ -32,4 +31,8 @@ protected:
 private:
     QList<QLabel*> panels_;
     bool stop_requested_ = false;
+
+    QLabel* Heading = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;   // not used by the broadcast
+    QStatusBar* StatusBar1 = nullptr;
 };

@@ -210,10 +210,10 @@ private Q_SLOTS:
             auto* picker = Control<frmSelectTimedEvents>(f.w, "frmSelectTimedEvents");
             QVERIFY(!picker->isModal());
             const QStringList parts = choice.split('|');
-            picker->txtFromDate->setText(parts[0]);
-            picker->txtToDate->setText(parts[1]);
-            picker->Combo_Event_Type->setCurrentText(parts[2]);
-            QTest::mouseClick(picker->Select_Events, Qt::LeftButton);
+            Control<QLineEdit>(picker, "txtFromDate")->setText(parts[0]);
+            Control<QLineEdit>(picker, "txtToDate")->setText(parts[1]);
+            Control<QComboBox>(picker, "Combo_Event_Type")->setCurrentText(parts[2]);
+            QTest::mouseClick(Control<QPushButton>(picker, "Select_Events"), Qt::LeftButton);
             QTRY_VERIFY(f.w->findChildren<frmSelectTimedEvents*>().isEmpty());
             caption = "before";   // the timed picker leaves the caption alone
         } else {
@@ -295,9 +295,9 @@ private Q_SLOTS:
         Click_Tool_Menu(f.w, "Toolbar1", "Select", "SelectNew");
         Click_Tool_Menu(f.w, "Toolbar1", "Select", "SelectTimed");
         auto* picker = Control<frmSelectTimedEvents>(f.w, "frmSelectTimedEvents");
-        QCOMPARE(picker->txtFromDate->text(), f.s.clock.Now().date().toString("MM/dd/yyyy"));
-        picker->txtFromDate->setText("13/45/2026");
-        QTest::mouseClick(picker->Select_Events, Qt::LeftButton);
+        QCOMPARE(Control<QLineEdit>(picker, "txtFromDate")->text(), f.s.clock.Now().date().toString("MM/dd/yyyy"));
+        Control<QLineEdit>(picker, "txtFromDate")->setText("13/45/2026");
+        QTest::mouseClick(Control<QPushButton>(picker, "Select_Events"), Qt::LeftButton);
         QCOMPARE(f.s.dialogs.messages.size(), 1);
         QVERIFY(f.s.dialogs.messages[0].text.startsWith("Error on Select Events: "));
         QCOMPARE(f.Listed(), QStringList({"Cole"}));

@@ -122,7 +122,7 @@ private Q_SLOTS:
             }
         } else if (action == "title delete") {
             frmDelete_Title dialog(f.w);
-            QCOMPARE(dialog.List->currentItem()->text(), QString("Dr"));
+            QCOMPARE(Control<QListWidget>(&dialog, "lstTitles")->currentItem()->text(), QString("Dr"));
             dialog.Delete_Title_Click();
         } else if (action.startsWith("outbox ")) {
             f.w->TabStrip1_Click(4);

@@ -69,7 +69,7 @@ struct Broadcast_Fixture : Window_With_Mail_Store {
     frmStatusForm* Status() { return w->findChild<frmStatusForm*>("frmStatusForm"); }
     static Panels Snapshot(frmStatusForm* status)
     {
-        return {status->Heading->text(), status->Status_Panel(1), status->Status_Panel(2)};
+        return {Control<QLabel>(status, "Heading")->text(), status->Status_Panel(1), status->Status_Panel(2)};
     }
     void Watch(std::function<void(int)> meanwhile = {})
     {
