@@ -33,16 +33,6 @@ public:
     // missing (then a message says so).
     static QString Check_Text(const QString& Text, Speller& speller, QWidget* parent = nullptr);
 
-    // Controls, by their object names.
-    QPlainTextEdit* txtSpellText;
-    QLineEdit* txtChangeTo;
-    QListWidget* lstSuggestions;
-    QPushButton* cmdIgnore;
-    QPushButton* cmdIgnoreAll;
-    QPushButton* cmdChange;
-    QPushButton* cmdChangeAll;
-    QPushButton* cmdCancel;
-
 private:
     void Ignore_Click();
     void Ignore_All_Click();
@@ -62,7 +52,16 @@ private:
     QSet<QString> ignored_;
     QHash<QString, QString> change_all_;
     bool cancelled_ = false;
+
     QLabel* lblNotInDictionary;
+    QPlainTextEdit* txtSpellText;
+    QLineEdit* txtChangeTo;
+    QListWidget* lstSuggestions;
+    QPushButton* cmdIgnore;
+    QPushButton* cmdIgnoreAll;
+    QPushButton* cmdChange;
+    QPushButton* cmdChangeAll;
+    QPushButton* cmdCancel;
 };
 
 // Makes Spell_Check show the dialog over the active window, with the en_US

@@ -19,8 +19,6 @@ public:
     explicit frmFTPImport(FTP_Download& Download, QWidget* parent = nullptr);
     ~frmFTPImport() override;
 
-    QLabel* lblFTPImport_Header = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
     // The download's transfer control.
     Inet* Inet1 = nullptr;
 
@@ -34,6 +32,9 @@ private:
     void Form_Load();
 
     QPointer<FTP_Download> download_;
+
+    QLabel* lblFTPImport_Header = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
 };
 
 // Opens the download window over every FTP download from now on.

@@ -23,16 +23,16 @@ public:
     bool Shows(const SMTP_Sender& Sender) const { return sender_ == &Sender; }
     QString Panel_Text(int Panel) const;
 
-    QLabel* Label1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-
 private:
     void Show_Panel(int panel, const QString& text);
 
     QPointer<SMTP_Sender> sender_;
     QLabel* panel1_ = nullptr;
     QLabel* panel2_ = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
 };
 
 // The sending window of the running sender, or nullptr.

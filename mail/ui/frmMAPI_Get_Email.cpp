@@ -15,8 +15,10 @@ frmMAPI_Get_Email::frmMAPI_Get_Email(QWidget* parent)
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel("Wait While Integrating E-Mails", this);
+    Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
     StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(Label1);
     layout->addWidget(StatusBar1);

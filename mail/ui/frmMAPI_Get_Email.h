@@ -14,9 +14,6 @@ class frmMAPI_Get_Email : public QDialog {
 public:
     explicit frmMAPI_Get_Email(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
     // The start-up fetch; runs once however often the window is activated.
     void Form_Activate();
     bool Fetch_Done() const { return done_; }
@@ -27,4 +24,7 @@ protected:
 private:
     bool started_ = false;
     bool done_ = false;
+
+    QLabel* Label1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 };

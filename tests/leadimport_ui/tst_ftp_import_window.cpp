@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "FTP_Download.h"
+#include "Find_Control.h"
 #include "Ftp_Server.h"
 #include "Import_Source.h"
 #include "Inet.h"
@@ -78,8 +79,8 @@ private Q_SLOTS:
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&] {
             if (frmFTPImport* window = Shown_Download_Window()) {
-                header = window->windowTitle() + "|" + window->lblFTPImport_Header->text();
-                progress = qMax(progress, window->ProgressBar1->value());
+                header = window->windowTitle() + "|" + Control<QLabel>(window, "lblFTPImport_Header")->text();
+                progress = qMax(progress, Control<QProgressBar>(window, "ProgressBar1")->value());
             }
         });
         watch.start(50);
@@ -95,16 +96,17 @@ private Q_SLOTS:
         FTP_Download download;
         frmFTPImport window(download);
         QCOMPARE(window.windowTitle(), QString("Contact Source FTP Import"));
-        QCOMPARE(window.ProgressBar1->minimum(), 0);
-        QCOMPARE(window.ProgressBar1->maximum(), 100);
+        auto* bar = Control<QProgressBar>(&window, "ProgressBar1");
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
         QVERIFY(window.Inet1 == download.Inet1);
         window.show();
-        QVERIFY(window.ProgressBar1->isVisible());
-        window.ProgressBar1->setValue(98);
+        QVERIFY(bar->isVisible());
+        bar->setValue(98);
         window.Step_Progress();
-        QCOMPARE(window.ProgressBar1->value(), 99);
+        QCOMPARE(bar->value(), 99);
         Q_EMIT download.Progress_Step();
-        QCOMPARE(window.ProgressBar1->value(), 1);
+        QCOMPARE(bar->value(), 1);
     }
 
     void closing_the_window_gives_up_the_download()

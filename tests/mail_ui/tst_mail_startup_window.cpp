@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "Mapi_Fetch.h"
 #include "Recording_Main_Window.h"
 #include "Test_Maildir.h"
@@ -24,7 +25,7 @@ private Q_SLOTS:
         maildir.Deliver("alternative.eml");
         frmMAPI_Get_Email window;
         QCOMPARE(window.windowTitle(), QString("Integrating E-mail"));
-        QCOMPARE(window.Label1->text(), QString("Wait While Integrating E-Mails"));
+        QCOMPARE(Control<QLabel>(&window, "Label1")->text(), QString("Wait While Integrating E-Mails"));
         // Activated again while it waits: still one fetch.
         QTimer::singleShot(0, &window, [&] { window.Form_Activate(); });
         const int result = window.exec();

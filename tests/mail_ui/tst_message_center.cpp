@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include "Find_Control.h"
 #include "GlobalVariables.h"
 #include "MessageCenter.h"
 #include "Recording_Main_Window.h"
@@ -48,8 +49,8 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QString("Brackenlead Mailer"));
-        QCOMPARE(window->Label1->text(), QString("Brackenlead for Windows Mailer"));
-        QCOMPARE(window->ProgressBar1->maximum(), 99);
+        QCOMPARE(Control<QLabel>(window, "Label1")->text(), QString("Brackenlead for Windows Mailer"));
+        QCOMPARE(Control<QProgressBar>(window, "ProgressBar1")->maximum(), 99);
         QVERIFY(&window->Sender() == Running_Smtp_Sender());
         // A second start while it runs opens no second window.
         Load_Message_Center();
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server.Messages().size(), 1);
         QTRY_COMPARE(window->Panel_Text(1), QString("Brackenlead is done"));
         QCOMPARE(window->Panel_Text(2), QString("All Messages Sent"));
-        QVERIFY(window->ProgressBar1->isHidden());
+        QVERIFY(Control<QProgressBar>(window, "ProgressBar1")->isHidden());
 
         Stop_Message_Center();
         QTRY_VERIFY(!Message_Center());

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "Find_Control.h"
 #include "Scripted_Spell_Check.h"
 #include "Spell_Check.h"
 #include "Spell_Check_Dialog.h"
@@ -52,26 +53,28 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(dialog.Has_Unknown_Word());
         QCOMPARE(dialog.Current_Word(), QString("Thnaks"));
-        QVERIFY(dialog.lstSuggestions->findItems("Thanks", Qt::MatchExactly).size() == 1);
+        auto* suggestions = Control<QListWidget>(&dialog, "lstSuggestions");
+        auto* change_to = Control<QLineEdit>(&dialog, "txtChangeTo");
+        QVERIFY(suggestions->findItems("Thanks", Qt::MatchExactly).size() == 1);
         // Picking a suggestion puts it into the change box.
-        dialog.lstSuggestions->setCurrentItem(dialog.lstSuggestions->findItems("Thanks", Qt::MatchExactly).first());
-        QCOMPARE(dialog.txtChangeTo->text(), QString("Thanks"));
-        Click(dialog.cmdChange);
+        suggestions->setCurrentItem(suggestions->findItems("Thanks", Qt::MatchExactly).first());
+        QCOMPARE(change_to->text(), QString("Thanks"));
+        Click(Control<QPushButton>(&dialog, "cmdChange"));
 
         QCOMPARE(dialog.Current_Word(), QString("teh"));
-        Click(dialog.cmdIgnore);
+        Click(Control<QPushButton>(&dialog, "cmdIgnore"));
         // Ignore passes this one only; Change All with a typed word takes the rest.
         QCOMPARE(dialog.Current_Word(), QString("teh"));
-        dialog.txtChangeTo->clear();
-        QTest::keyClicks(dialog.txtChangeTo, "the");
-        Click(dialog.cmdChangeAll);
+        change_to->clear();
+        QTest::keyClicks(change_to, "the");
+        Click(Control<QPushButton>(&dialog, "cmdChangeAll"));
 
         QCOMPARE(dialog.Current_Word(), QString("Zoë"));
-        Click(dialog.cmdIgnoreAll);
+        Click(Control<QPushButton>(&dialog, "cmdIgnoreAll"));
         QCOMPARE(dialog.Current_Word(), QString("recieve"));
-        QCOMPARE(dialog.txtChangeTo->text(), QString("receive"));
+        QCOMPARE(change_to->text(), QString("receive"));
         // Enter takes the first suggestion.
-        QTest::keyClick(dialog.txtChangeTo, Qt::Key_Return);
+        QTest::keyClick(change_to, Qt::Key_Return);
 
         QVERIFY(!dialog.Has_Unknown_Word());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -86,10 +89,10 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8("Line one 😀\r\nLine [Firstname] teh end\r\n");
         Spell_Check_Dialog dialog(speller, text);
         dialog.show();
-        const QList<QTextEdit::ExtraSelection> marks = dialog.txtSpellText->extraSelections();
+        const QList<QTextEdit::ExtraSelection> marks = Control<QPlainTextEdit>(&dialog, "txtSpellText")->extraSelections();
         QCOMPARE(marks.size(), 1);
         QCOMPARE(marks.first().cursor.selectedText(), QString("teh"));
-        Click(dialog.cmdChange);
+        Click(Control<QPushButton>(&dialog, "cmdChange"));
         // Line ends come back as they went in.
         QCOMPARE(dialog.Corrected_Text(), QString::fromUtf8("Line one 😀\r\nLine [Firstname] the end\r\n"));
     }
@@ -107,12 +110,12 @@ private Q_SLOTS:
         const QString text = "teh cat and recieve";
         Spell_Check_Dialog dialog(speller, text);
         dialog.show();
-        Click(dialog.cmdChange);
+        Click(Control<QPushButton>(&dialog, "cmdChange"));
         QCOMPARE(dialog.Current_Word(), QString("recieve"));
         if (by_escape)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            Click(dialog.cmdCancel);
+            Click(Control<QPushButton>(&dialog, "cmdCancel"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.Corrected_Text(), text);
     }
@@ -138,7 +141,7 @@ private Q_SLOTS:
     void the_seam_shows_the_dialog_or_the_test_checker()
     {
         Register_Widget_Spell_Check();
-        When_Dialog_Shown([](Spell_Check_Dialog* dialog) { Click(dialog->cmdChange); });
+        When_Dialog_Shown([](Spell_Check_Dialog* dialog) { Click(Control<QPushButton>(dialog, "cmdChange")); });
         QCOMPARE(Spell_Check("Please recieve it."), QString("Please receive it."));
 
         {
@@ -152,7 +155,7 @@ private Q_SLOTS:
         }
 
         // With the test checker gone the dialog is back.
-        When_Dialog_Shown([](Spell_Check_Dialog* dialog) { Click(dialog->cmdCancel); });
+        When_Dialog_Shown([](Spell_Check_Dialog* dialog) { Click(Control<QPushButton>(dialog, "cmdCancel")); });
         QCOMPARE(Spell_Check("teh"), QString("teh"));
         Register_Spell_Check_Window({});
     }
