@@ -5,23 +5,30 @@
 #include "Mail_Parse.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QHash>
+#include <QMutex>
 #include <QProcess>
+#include <QPromise>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gmime/gmime.h>
-#include <mutex>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,7 +62,7 @@ struct Folder_Listing {
     QList<Listed_File> files;
 };
 
-std::mutex listings_mutex;
+QMutex listings_mutex;
 QHash<QString, Folder_Listing> listings;
 
 // A change within the file system's time resolution of the listing could
@@ -79,7 +86,7 @@ bool Listing_Holds(const QString& folder)
     struct stat info {};
     if (stat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
-    std::lock_guard lock(listings_mutex);
+    const QMutexLocker lock(&listings_mutex);
     const auto found = listings.constFind(folder);
     return found != listings.constEnd() && Unchanged(found.value(), info);
 }
@@ -90,7 +97,7 @@ QList<Listed_File> List_Folder(const QString& folder, const QString& store, quin
     struct stat info {};
     if (stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || access(path.constData(), R_OK | X_OK) != 0)
         throw MAPI_Error("The mail store at " + store + " cannot be read.");
-    std::lock_guard lock(listings_mutex);
+    const QMutexLocker lock(&listings_mutex);
     Folder_Listing& listing = listings[folder];
     if (Unchanged(listing, info)) {
         *generation = listing.generation;
@@ -143,8 +150,7 @@ const char* const Temporary_Prefix = "brackenlead-mail-";
 // end left behind (a folder's name carries its process's id).
 void Remove_Stale_Temporary_Folders()
 {
-    static std::once_flag done;
-    std::call_once(done, [] {
+    static const bool done = [] {
         const QDir temp(QDir::tempPath());
         for (const QString& name : temp.entryList({QString(Temporary_Prefix) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QStringList parts = name.mid(qstrlen(Temporary_Prefix)).split('-');
@@ -155,7 +161,9 @@ void Remove_Stale_Temporary_Folders()
             if (kill(pid_t(pid), 0) != 0 && errno == ESRCH)
                 QDir(temp.filePath(name)).removeRecursively();
         }
-    });
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
 // The file may have moved between new/ and cur/ since the fetch.
@@ -180,6 +188,41 @@ Mail_Content Read_Message(const QString& store, const QString& path, const QStri
     if (file.isEmpty())
         throw MAPI_Error("The message " + unique_name + " is no longer in the mail store.");
     return Parse_Mail_File(file, unique_name, attachment_prefix);
+}
+
+// Empty once its copy was taken away; else with the copy in it.
+void Remove_Folder(const QString& folder)
+{
+    if (!QDir().rmdir(folder))
+        QDir(folder).removeRecursively();
+}
+
+// What reading a message came to: its content, or why there is none.
+struct Read_Result {
+    std::shared_ptr<const Mail_Content> content;
+    QString error;
+};
+
+// One read ahead, on a readers' thread. A read given up meanwhile takes
+// its copies with it; each read's end wakes a caller that waits for one.
+void Read_Aside(QPromise<Read_Result>& promise, const QString& store, const QString& path,
+                const QString& unique_name, const QString& copies, QSemaphore* ended)
+{
+    const auto told = qScopeGuard([ended] { ended->release(); });
+    // Given up before it began (a cancelled task still runs): nothing to read.
+    if (promise.isCanceled())
+        return;
+    Read_Result result;
+    try {
+        result.content = std::make_shared<Mail_Content>(Read_Message(store, path, unique_name, copies));
+    } catch (const std::exception& e) {
+        result.error = Error_Description(e);
+    }
+    const std::shared_ptr<const Mail_Content> content = result.content;
+    if (!promise.addResult(std::move(result)) && content) {
+        for (qsizetype i = 0; i < content->Attachments.size(); ++i)
+            Remove_Folder(copies + "-" + QString::number(i));
+    }
 }
 
 } // namespace
@@ -273,11 +316,41 @@ struct MAPIMessages::Stored_Message {
     qint64 delivered = 0;
     bool seen = false;
     mutable QDateTime received;   // delivered as local time, once asked for
-    // While readers run, these are theirs to change, under their lock.
-    enum class State { Unread, Waiting, Reading, Read, Failed };
-    State state = State::Unread;
+    // A read ahead not taken yet; what it came to is the owner's to take.
+    std::optional<QFuture<Read_Result>> reading;
     std::shared_ptr<const Mail_Content> content;
-    QString error;
+    QString error;   // why the read ahead could not read it
+    bool failed = false;
+
+    bool Unread() const { return !reading && !content && !failed; }
+
+    void Forget()
+    {
+        content.reset();
+        error.clear();
+        failed = false;
+    }
+
+    // Ends the read ahead, if any: what it came to is taken (a read not
+    // begun is done here), or, given up, what it had not come to is not.
+    void End_Reading(bool give_up)
+    {
+        if (!reading)
+            return;
+        QFuture<Read_Result> done = *reading;
+        reading.reset();
+        if (give_up)
+            done.cancel();
+        done.waitForFinished();
+        if (done.resultCount() == 0)
+            return;
+        const Read_Result result = done.result();
+        failed = !result.content;
+        error = result.error;
+        content = result.content;
+        if (content)
+            path = content->Path;
+    }
 
     QString Next_Copies(const QString& temp)
     {
@@ -288,117 +361,55 @@ struct MAPIMessages::Stored_Message {
 
 // Removes folders on a thread of its own, in the order given. On a disk
 // that discards what is freed, one removal can take longer than a batch of
-// filing; nothing needs to wait for it.
+// filing; nothing needs to wait for it. Ends once everything given is removed.
 class MAPIMessages::Folder_Remover {
 public:
-    ~Folder_Remover()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        more_.notify_one();
-        if (thread_.joinable())
-            thread_.join();
-    }
+    Folder_Remover() { pool_.setMaxThreadCount(1); }
 
     void Remove(const QString& folder)
     {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(folder);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
-        more_.notify_one();
+        pool_.start([folder] { Remove_Folder(folder); });
     }
 
 private:
-    // Ends when told to stop and everything given is removed.
-    void Run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            more_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            const QString folder = queue_.takeFirst();
-            lock.unlock();
-            // Empty once its copy was taken away; else with the copy in it.
-            if (!QDir().rmdir(folder))
-                QDir(folder).removeRecursively();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable more_;
-    QStringList queue_;
-    bool stop_ = false;
-    std::thread thread_;
+    QThreadPool pool_;
 };
 
-// The threads that read messages ahead of the caller, in the caller's order,
-// never more than a few ahead of the one it asked for last.
+// The reads ahead of the caller, in the caller's order, never more than a
+// few past the one it asked for last: each a task of the readers' pool,
+// what it came to in its message's future.
 struct MAPIMessages::Readers {
-    using State = Stored_Message::State;
     static constexpr int Ahead = 24;
 
-    std::mutex mutex;
-    std::condition_variable more;   // for the readers: work, or stop
-    std::condition_variable done;   // for the caller: a message was read
+    // A future has no wait with a time limit: a caller that waits so wakes
+    // at each read's end to look again.
+    QSemaphore ended;
+    QThreadPool pool;   // after ended: it waits for its reads as it goes
     QList<std::shared_ptr<Stored_Message>> order;
     QHash<const Stored_Message*, int> position;
-    int next = 0;
+    int next = 0;       // the first of order not handed to the pool yet
     int wanted = 0;
-    bool stop = false;
     QString store, temp;
-    std::vector<std::thread> threads;
 
-    void Run()
+    // Hands the pool the reads up to a few past the one asked for last.
+    void Start()
     {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            more.wait(lock, [&] { return stop || (next < order.size() && next <= wanted + Ahead); });
-            if (stop)
-                return;
-            const std::shared_ptr<Stored_Message> message = order.at(next++);
-            if (message->state != State::Waiting)
-                continue;
-            message->state = State::Reading;
-            const QString path = message->path;
-            const QString unique = message->unique_name;
-            const QString prefix = message->Next_Copies(temp);
-            lock.unlock();
-            std::shared_ptr<Mail_Content> content;
-            QString error;
-            try {
-                content = std::make_shared<Mail_Content>(Read_Message(store, path, unique, prefix));
-            } catch (const std::exception& e) {
-                error = Error_Description(e);
-            }
-            lock.lock();
-            if (content) {
-                message->path = content->Path;
-                message->content = content;
-                message->state = State::Read;
-            } else {
-                message->error = error;
-                message->state = State::Failed;
-            }
-            done.notify_all();
+        for (; next < order.size() && next <= wanted + Ahead; ++next) {
+            Stored_Message& message = *order.at(next);
+            if (!message.Unread())
+                continue;   // read meanwhile, or failed
+            message.reading = QtConcurrent::run(&pool, Read_Aside, store, message.path, message.unique_name,
+                                                message.Next_Copies(temp), &ended);
         }
     }
 
-    // The caller asks for a message: readers may go up to a few past it.
+    // The caller asks for a message: the reads may go up to a few past it.
     void Want(const Stored_Message& message)
     {
         const int at = position.value(&message, -1);
         if (at > wanted) {
-            // Each step opens the window by one message: one reader is enough.
-            if (at == wanted + 1)
-                more.notify_one();
-            else
-                more.notify_all();
             wanted = at;
+            Start();
         }
     }
 };
@@ -451,11 +462,7 @@ void MAPIMessages::Fetch()
         for (const std::shared_ptr<Stored_Message>& message : std::as_const(messages_)) {
             if (FetchUnreadOnly && message->seen)
                 continue;
-            if (message->state != Stored_Message::State::Unread) {
-                message->content.reset();
-                message->error.clear();
-                message->state = Stored_Message::State::Unread;
-            }
+            message->Forget();
             kept << message;
         }
         messages_ = kept;
@@ -539,34 +546,27 @@ void MAPIMessages::Read_Ahead(const QList<int>& Indexes)
         if (index < 0 || index >= messages_.size())
             continue;
         const std::shared_ptr<Stored_Message>& message = messages_.at(index);
-        if (message->state != Stored_Message::State::Unread || readers->position.contains(message.get()))
+        if (!message->Unread() || readers->position.contains(message.get()))
             continue;
-        message->state = Stored_Message::State::Waiting;
         readers->position.insert(message.get(), int(readers->order.size()));
         readers->order << message;
     }
-    const int count = int(qBound(1u, std::thread::hardware_concurrency() / 2, 4u));
-    Readers* shared = readers.get();
-    for (int i = 0; i < count; ++i)
-        readers->threads.emplace_back([shared] { shared->Run(); });
+    readers->pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount() / 2, 4));
     readers_ = std::move(readers);
+    readers_->Start();
 }
 
 void MAPIMessages::Stop_Reading_Ahead()
 {
     if (!readers_)
         return;
-    {
-        std::lock_guard lock(readers_->mutex);
-        readers_->stop = true;
+    // The reads not begun are given up at once; those under way end first.
+    for (const std::shared_ptr<Stored_Message>& message : std::as_const(readers_->order)) {
+        if (message->reading)
+            message->reading->cancel();
     }
-    readers_->more.notify_all();
-    for (std::thread& thread : readers_->threads)
-        thread.join();
-    for (const std::shared_ptr<Stored_Message>& message : readers_->order) {
-        if (message->state == Stored_Message::State::Waiting)
-            message->state = Stored_Message::State::Unread;
-    }
+    for (const std::shared_ptr<Stored_Message>& message : std::as_const(readers_->order))
+        message->End_Reading(true);
     readers_.reset();
 }
 
@@ -577,59 +577,34 @@ bool MAPIMessages::Wait_Until_Read(int Index, int Milliseconds)
     Stored_Message& message = *messages_.at(Index);
     if (!readers_ || !readers_->position.contains(&message))
         return true;
-    std::unique_lock lock(readers_->mutex);
     readers_->Want(message);
-    using State = Stored_Message::State;
-    return readers_->done.wait_for(lock, std::chrono::milliseconds(Milliseconds), [&] {
-        return message.state != State::Waiting && message.state != State::Reading;
-    });
+    if (!message.reading)
+        return true;
+    const QFuture<Read_Result>& reading = *message.reading;
+    const QDeadlineTimer deadline(Milliseconds);
+    while (!reading.isResultReadyAt(0) && !reading.isFinished()) {
+        if (!readers_->ended.tryAcquire(1, int(deadline.remainingTime())))
+            break;
+    }
+    return reading.isResultReadyAt(0) || reading.isFinished();
 }
 
 const Mail_Content& MAPIMessages::Parsed() const
 {
-    using State = Stored_Message::State;
     Stored_Message& message = Current();
     const QString store = session_ ? session_->Store_Folder() : QString();
     const QString temp = Temporary_Folder();
-    if (!readers_ || !readers_->position.contains(&message)) {
-        if (message.state != State::Read || !message.content) {
-            auto content = std::make_shared<Mail_Content>(
-                Read_Message(store, message.path, message.unique_name, message.Next_Copies(temp)));
-            message.path = content->Path;
-            message.content = content;
-            message.state = State::Read;
-        }
-        return *message.content;
-    }
-    std::unique_lock lock(readers_->mutex);
-    readers_->Want(message);
-    if (message.state == State::Waiting || message.state == State::Unread) {
-        // Not begun (or released since): read here rather than wait for a reader.
-        message.state = State::Reading;
-        const QString path = message.path;
-        const QString prefix = message.Next_Copies(temp);
-        lock.unlock();
-        std::shared_ptr<Mail_Content> content;
-        QString error;
-        try {
-            content = std::make_shared<Mail_Content>(Read_Message(store, path, message.unique_name, prefix));
-        } catch (const std::exception& e) {
-            error = Error_Description(e);
-        }
-        lock.lock();
-        if (content) {
-            message.path = content->Path;
-            message.content = content;
-            message.state = State::Read;
-        } else {
-            message.error = error;
-            message.state = State::Failed;
-        }
-        readers_->done.notify_all();
-    }
-    readers_->done.wait(lock, [&] { return message.state != State::Reading; });
-    if (message.state == State::Failed)
+    if (readers_)
+        readers_->Want(message);
+    message.End_Reading(false);
+    if (message.failed)
         throw MAPI_Error(message.error);
+    if (!message.content) {
+        auto content = std::make_shared<Mail_Content>(
+            Read_Message(store, message.path, message.unique_name, message.Next_Copies(temp)));
+        message.path = content->Path;
+        message.content = content;
+    }
     return *message.content;
 }
 
@@ -645,18 +620,12 @@ void MAPIMessages::Release(int Index)
     if (Index < 0 || Index >= messages_.size())
         return;
     Stored_Message& message = *messages_.at(Index);
-    std::unique_lock<std::mutex> lock;
-    if (readers_ && readers_->position.contains(&message)) {
-        lock = std::unique_lock(readers_->mutex);
-        readers_->done.wait(lock, [&] { return message.state != Stored_Message::State::Reading; });
-    }
+    message.End_Reading(true);
     if (message.content && temp_) {
         for (int i = 0; i < message.content->Attachments.size(); ++i)
             Remove_Later(message.copies + "-" + QString::number(i));
     }
-    message.content.reset();
-    message.error.clear();
-    message.state = Stored_Message::State::Unread;
+    message.Forget();
 }
 
 QString MAPIMessages::MsgID() const

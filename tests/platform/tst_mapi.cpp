@@ -43,6 +43,40 @@ QByteArray Read_All(const QString& path)
     return file.readAll();
 }
 
+// A message with two attachments large enough that reading it takes a
+// while: reads ahead are still under way when they are given up.
+QByteArray Heavy_Attachment(int number)
+{
+    QByteArray body;
+    for (int i = 0; i < 60000; ++i)
+        body += QByteArray::number(number * 100000 + i) + ' ';
+    return body;
+}
+
+QByteArray Heavy_Message(int number)
+{
+    const QByteArray encoded = Heavy_Attachment(number).toBase64();
+    QByteArray lines;
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        lines += encoded.mid(at, 76) + "\n";
+    QByteArray message = "From: Heavy <heavy@example.com>\n"
+                         "Subject: heavy " + QByteArray::number(number) + "\n"
+                         "MIME-Version: 1.0\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+                         "--b\nContent-Type: text/plain\n\nsee the files\n";
+    for (const char* name : {"one.bin", "two.bin"})
+        message += QByteArray("--b\nContent-Type: application/octet-stream\n"
+                              "Content-Disposition: attachment; filename=\"") + name + "\"\n"
+                   "Content-Transfer-Encoding: base64\n\n" + lines;
+    return message + "--b--\n";
+}
+
+// The folder holding the message set's attachment copies, found from one.
+QString Copies_Folder(const MAPIMessages& messages)
+{
+    return QFileInfo(QFileInfo(messages.AttachmentPathName()).absolutePath()).absolutePath();
+}
+
 } // namespace
 
 class tst_mapi : public QObject {
@@ -62,6 +96,8 @@ private Q_SLOTS:
     void long_names_are_cut_between_characters_data();
     void long_names_are_cut_between_characters();
     void messages_read_ahead_read_as_read_in_turn();
+    void reads_ahead_given_up_leave_no_copies_behind();
+    void a_set_ended_while_reading_ahead_leaves_nothing_behind();
     void ids_dates_and_flags_follow_the_store();
     void a_message_the_store_cannot_give_fails_alone();
     void sign_on_needs_a_readable_store();
@@ -435,6 +471,62 @@ void tst_mapi::messages_read_ahead_read_as_read_in_turn()
             QCOMPARE(Read_All(ahead.AttachmentPathName()), Read_All(one_by_one.AttachmentPathName()));
         }
     }
+}
+
+void tst_mapi::reads_ahead_given_up_leave_no_copies_behind()
+{
+    Test_Maildir maildir;
+    for (int n = 0; n < 40; ++n)
+        maildir.Deliver_Content(Heavy_Message(n));
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
+    QCOMPARE(messages.MsgCount(), 40);
+    QList<int> order;
+    for (int i = 0; i < messages.MsgCount(); ++i)
+        order << i;
+    messages.Read_Ahead(order);
+    messages.MsgIndex = 0;
+    QCOMPARE(messages.MsgSubject(), QString("heavy 0"));
+    QCOMPARE(messages.AttachmentCount(), 2);
+    const QString folder = Copies_Folder(messages);
+    // Given up one by one while later ones are read, then all at once.
+    messages.Release(0);
+    messages.Release(1);
+    messages.Release(2);
+    messages.Read_Ahead({});
+    for (int i : std::as_const(order))
+        messages.Release(i);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).isEmpty(), 30000);
+    // What was given up reads again in full.
+    messages.MsgIndex = 5;
+    QCOMPARE(messages.MsgSubject(), QString("heavy 5"));
+    messages.AttachmentIndex = 1;
+    QVERIFY(Read_All(messages.AttachmentPathName()) == Heavy_Attachment(5));
+}
+
+void tst_mapi::a_set_ended_while_reading_ahead_leaves_nothing_behind()
+{
+    Test_Maildir maildir;
+    for (int n = 0; n < 40; ++n)
+        maildir.Deliver_Content(Heavy_Message(n));
+    MAPISession session;
+    session.SignOn();
+    QString folder;
+    {
+        MAPIMessages messages;
+        messages.Set_Session(&session);
+        messages.Fetch();
+        QList<int> order;
+        for (int i = messages.MsgCount() - 1; i >= 0; --i)
+            order << i;
+        messages.Read_Ahead(order);
+        messages.MsgIndex = order.first();
+        QCOMPARE(messages.AttachmentCount(), 2);
+        folder = Copies_Folder(messages);
+        QVERIFY(QFileInfo::exists(folder));
+    }
+    // Every read under way had ended before the set's copies went.
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void tst_mapi::ids_dates_and_flags_follow_the_store()
