@@ -47,7 +47,7 @@ void Set_Least_Lines(QAbstractScrollArea* area, int lines);
 QWidget* Scrolling_Page(QWidget* frame);
 
 // An e-mail address of the usual length, which its boxes show whole.
-inline constexpr const char* Usual_Email_Address = "firstname.lastname@example.com";
+inline constexpr const char* Usual_Email_Address = "firstname.lastname@example-company.com";
 
 // How wide the one-line box must be to show the text whole.
 int Text_Box_Width(const QLineEdit* box, const QString& text);

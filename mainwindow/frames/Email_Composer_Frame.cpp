@@ -75,16 +75,18 @@ Email_Composer_Frame::Email_Composer_Frame(Pending_Edits& edits, QWidget* parent
     txtFrameEmailOutViewProduct = Hidden_Box("txtFrameEmailOutViewProduct", this);
     txtFrameEmailOutViewType = Hidden_Box("txtFrameEmailOutViewType", this);
 
+    // The address has a row of its own: a small window shows it whole.
+    txtFrameEmailOutAddress->setMinimumWidth(Text_Box_Width(txtFrameEmailOutAddress, Usual_Email_Address));
     form->addWidget(Caption("&Name:", txtFrameEmailOutName), 0, 0);
     form->addWidget(txtFrameEmailOutName, 0, 1);
     form->addWidget(lblSendEmail, 0, 2);
     form->addWidget(lstSendEmailTemplate, 0, 3);
     form->addWidget(Caption("A&ddress:", txtFrameEmailOutAddress), 1, 0);
-    form->addWidget(txtFrameEmailOutAddress, 1, 1);
-    form->addWidget(Caption("Attachments:", ListEmailAttachments), 1, 2);
-    form->addWidget(Email_Attachments, 1, 3);
-    form->addWidget(Caption("Su&bject:", txtFrameEmailOutSubject), 2, 0);
-    form->addWidget(txtFrameEmailOutSubject, 2, 1, 1, 3);
+    form->addWidget(txtFrameEmailOutAddress, 1, 1, 1, 3);
+    form->addWidget(Caption("Attachments:", ListEmailAttachments), 2, 0);
+    form->addWidget(Email_Attachments, 2, 1, 1, 3);
+    form->addWidget(Caption("Su&bject:", txtFrameEmailOutSubject), 3, 0);
+    form->addWidget(txtFrameEmailOutSubject, 3, 1, 1, 3);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
     layout->addLayout(form);

@@ -86,18 +86,21 @@ Outbox_Page::Outbox_Page(Pending_Edits& edits, QWidget* parent)
     txtFrameOutbox_ID = Hidden_Box("txtFrameOutbox_ID", this);
     txtFrameOutboxDateSent = Hidden_Box("txtFrameOutboxDateSent", this);
 
+    // The name and the address have a row each, as wide as the editor: a
+    // small window shows them whole.
+    txtFrameOutbox_Email->setMinimumWidth(Text_Box_Width(txtFrameOutbox_Email, Usual_Email_Address));
     form->addWidget(Caption("Name:", txtFrameOutbox_Name), 0, 0);
-    form->addWidget(txtFrameOutbox_Name, 0, 1);
-    form->addWidget(Caption("Email:", txtFrameOutbox_Email), 0, 2);
-    form->addWidget(txtFrameOutbox_Email, 0, 3);
-    form->addWidget(Caption("Product:", txtFrameOutbox_Product), 1, 0);
-    form->addWidget(txtFrameOutbox_Product, 1, 1);
-    form->addWidget(Caption("Due:", txtFrameOutbox_Date_Due), 1, 2);
-    form->addWidget(txtFrameOutbox_Date_Due, 1, 3);
-    form->addWidget(Caption("Attachments:", List_Outbox_Attachments), 2, 0);
-    form->addWidget(Outbox_Attachments, 2, 1, 1, 3);
-    form->addWidget(Caption("Subject:", txtFrameOutbox_Subject), 3, 0);
-    form->addWidget(txtFrameOutbox_Subject, 3, 1, 1, 3);
+    form->addWidget(txtFrameOutbox_Name, 0, 1, 1, 3);
+    form->addWidget(Caption("Email:", txtFrameOutbox_Email), 1, 0);
+    form->addWidget(txtFrameOutbox_Email, 1, 1, 1, 3);
+    form->addWidget(Caption("Product:", txtFrameOutbox_Product), 2, 0);
+    form->addWidget(txtFrameOutbox_Product, 2, 1);
+    form->addWidget(Caption("Due:", txtFrameOutbox_Date_Due), 2, 2);
+    form->addWidget(txtFrameOutbox_Date_Due, 2, 3);
+    form->addWidget(Caption("Attachments:", List_Outbox_Attachments), 3, 0);
+    form->addWidget(Outbox_Attachments, 3, 1, 1, 3);
+    form->addWidget(Caption("Subject:", txtFrameOutbox_Subject), 4, 0);
+    form->addWidget(txtFrameOutbox_Subject, 4, 1, 1, 3);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
     editor_layout->addLayout(form);

@@ -52,6 +52,9 @@ bool Shows_Whole(QLabel* label)
     return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width();
 }
 
+// An e-mail address of a usual length.
+const QString Address = "firstname.lastname@example-company.com";
+
 struct Sized_Window {
     Started_Window s;
     frmContactSystem* w = nullptr;
@@ -61,15 +64,19 @@ struct Sized_Window {
     {
         contact = s.Db().Insert(
             "INSERT INTO Contacts (FirstName, LastName, Email, Homephone, Product, Contact_Received_Date) "
-            "VALUES ('Piotr', 'Nowakowski', 'piotr.nowakowski@example.com', '(555) 010-0101', 'Solar Roof', "
-            "'2025-12-11 09:30:00')");
+            "VALUES ('Piotr', 'Nowakowski', ?, '(555) 010-0101', 'Solar Roof', '2025-12-11 09:30:00')",
+            {Address});
         s.Db().Execute("INSERT INTO Eventhistory (ContactID, EventDate, Event_Type, EventSubject, EventMessage, "
                        "Event_Unique_ID) VALUES (?, '2025-12-11 09:30:00', 'Email In', 'Question', 'Hello', 'u1')",
                        {contact});
         s.Db().Execute("INSERT INTO NewEmails (Email_Message, Email_Subject, Email_From, Email_From_Name, Email_Date, "
                        "Email_Received_Date, Email_Unique_ID) VALUES ('Please send me a quote', 'Quote request', "
-                       "'piotr.nowakowski@example.com', 'Piotr Nowakowski', '2025-12-11 10:12:13', "
-                       "'2025-12-11 10:12:13', 'n1')");
+                       "?, 'Piotr Nowakowski', '2025-12-11 10:12:13', '2025-12-11 10:12:13', 'n1')",
+                       {Address});
+        s.Db().Execute("INSERT INTO Outbox (Out_Contact_ID, Out_Event_Type, ToEmail, ToEmailName, Subject, "
+                       "Date_To_Execute_Event, Date_Sent_To_Outbox) VALUES (?, 'Email Out', ?, 'Piotr Nowakowski', "
+                       "'Your quote', '2025-12-12 09:00:00', '2025-12-11 10:15:00')",
+                       {contact, Address});
         w = &s.Start();
         s.dialogs.messages.clear();
         w->resize(size);
@@ -180,10 +187,12 @@ private Q_SLOTS:
         for (const char* name : {"txtContactReceivedDate", "txtEmail", "txtHomephone", "txtfirstname", "txtlastname"})
             QVERIFY2(Shows_Whole(f.C<QLineEdit>(name)), name);
         QCOMPARE(f.C<QLineEdit>("txtContactReceivedDate")->text(), QString("12/11/25"));
+        QCOMPARE(f.C<QLineEdit>("txtEmail")->text(), Address);
 
         f.w->TabStrip1_Click(3);
         f.Settle();
         QCOMPARE(f.C<QLineEdit>("UnmatchedDate")->text(), QString("12/11/2025 10:12:13"));
+        QCOMPARE(f.C<QLineEdit>("UnmatchedEmail")->text(), Address);
         for (const char* name : {"UnmatchedName", "UnmatchedEmail", "UnmatchedDate"})
             QVERIFY2(Shows_Whole(f.C<QLineEdit>(name)), name);
         QCOMPARE(f.w->size(), size);
@@ -193,6 +202,21 @@ private Q_SLOTS:
         f.Settle();
         QVERIFY(f.C<QLabel>("Label_Use_Template")->isVisible());
         QVERIFY(Shows_Whole(f.C<QLabel>("Label_Use_Template")));
+        QCOMPARE(f.w->size(), size);
+
+        Click_Tool(f.w, "ToolContactActions", "Send_Email");
+        f.Settle();
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameEmailOutView"));
+        QCOMPARE(f.C<QLineEdit>("txtFrameEmailOutAddress")->text(), Address);
+        for (const char* name : {"txtFrameEmailOutName", "txtFrameEmailOutAddress"})
+            QVERIFY2(Shows_Whole(f.C<QLineEdit>(name)), name);
+        QCOMPARE(f.w->size(), size);
+
+        f.w->TabStrip1_Click(4);
+        f.Settle();
+        QCOMPARE(f.C<QLineEdit>("txtFrameOutbox_Email")->text(), Address);
+        for (const char* name : {"txtFrameOutbox_Name", "txtFrameOutbox_Email", "txtFrameOutbox_Date_Due"})
+            QVERIFY2(Shows_Whole(f.C<QLineEdit>(name)), name);
         QCOMPARE(f.w->size(), size);
     }
 
