@@ -632,12 +632,12 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         handed_over += int(rows.size());
         if (writer.Write(rows) && last)
             writer.Finish();
-        const QString failure = writer.Failure();
-        if (failure.isNull())
+        const QString write_failure = writer.Failure();
+        if (write_failure.isNull())
             return true;
         // The file stays for another run; the contacts written before stay.
         writer.Finish();
-        Message_Box("Error in Merge: " + failure);
+        Message_Box("Error in Merge: " + write_failure);
         return false;
     };
 

@@ -161,9 +161,10 @@ bool frmContactSystem::Start_Up()
 
     Set_Up_Panes();
     current_tab_ = 1;
-    TabStrip1->blockSignals(true);
-    TabStrip1->setCurrentIndex(0);
-    TabStrip1->blockSignals(false);
+    {
+        const QSignalBlocker quiet(TabStrip1);
+        TabStrip1->setCurrentIndex(0);
+    }
     G::ToDo_List_Loaded = false;
     G::Unmatched_List_Loaded = false;
     G::Outbox_List_Loaded = false;
@@ -480,9 +481,8 @@ void frmContactSystem::TabStrip1_Click(int New)
     // Asked first: hiding a page moves the keyboard on, onto the strip too.
     const bool strip_had_focus = TabStrip1->hasFocus();
     const auto back_to_current = [this] {
-        TabStrip1->blockSignals(true);
+        const QSignalBlocker quiet(TabStrip1);
         TabStrip1->setCurrentIndex(current_tab_ - 1);
-        TabStrip1->blockSignals(false);
     };
     try {
         if (!Save_Pending_Edits_Outbox_First()) {

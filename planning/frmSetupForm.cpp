@@ -261,10 +261,10 @@ void frmSetupForm::Bind_Controls()
     }
     for (auto it = bound_.cbegin(); it != bound_.cend(); ++it) {
         const QVariant value = row.value(it.key());
-        if (auto* box = qobject_cast<QCheckBox*>(it.value()))
-            box->setChecked(!Is_Null(value) && value.toLongLong() != 0);
-        else if (auto* box = qobject_cast<QLineEdit*>(it.value()))
-            box->setText(Null_To_Empty(value));
+        if (auto* check = qobject_cast<QCheckBox*>(it.value()))
+            check->setChecked(!Is_Null(value) && value.toLongLong() != 0);
+        else if (auto* edit = qobject_cast<QLineEdit*>(it.value()))
+            edit->setText(Null_To_Empty(value));
         read_.insert(it.key(), Shown_Value(it.key()));
     }
     row_read_ = true;

@@ -26,14 +26,14 @@ QAction* Key_Toolbar::Add_Button(const QString& key, const QString& caption, con
     if (!tip.isEmpty())
         action->setToolTip(tip);
     connect(action, &QAction::triggered, this, [this, action] {
-        const QString key = action->data().toString();
-        if (key.isEmpty()) {
+        const QString clicked_key = action->data().toString();
+        if (clicked_key.isEmpty()) {
             // A button without a key of its own only opens its menu.
             if (QToolButton* button = qobject_cast<QToolButton*>(widgetForAction(action)))
                 button->showMenu();
             return;
         }
-        Q_EMIT Button_Click(key);
+        Q_EMIT Button_Click(clicked_key);
     });
     return action;
 }

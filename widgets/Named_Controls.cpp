@@ -41,13 +41,12 @@ void Set_Up_Choice_Box(QComboBox* box, bool editable)
 void Refill_Choices(QComboBox* box, const QStringList& values)
 {
     const QString shown = box->currentText();
-    const bool blocked = box->blockSignals(true);
+    const QSignalBlocker quiet(box);
     box->clear();
     for (const QString& value : values)
         if (!value.isEmpty())
             box->addItem(value);
     box->setEditText(shown);
-    box->blockSignals(blocked);
 }
 
 QLabel* Caption(const QString& text, QWidget* buddy)

@@ -356,9 +356,8 @@ void Contact_Head_Frame::Product_Renamed(const QString& Old_Name, const QString&
     Redraw_Product_List();
     if (lstProduct->currentText() != Old_Name)
         return;
-    const bool blocked = lstProduct->blockSignals(true);
+    const QSignalBlocker quiet(lstProduct);
     lstProduct->setEditText(New_Name);
-    lstProduct->blockSignals(blocked);
 }
 
 void Contact_Head_Frame::Fill_Title_Combo()

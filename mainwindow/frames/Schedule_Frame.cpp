@@ -50,9 +50,8 @@ QSpinBox* Up_Down(const char* name, int minimum, int maximum, QLineEdit* buddy)
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         if (ok && value >= up_down->minimum() && value <= up_down->maximum()) {
-            const bool blocked = up_down->blockSignals(true);
+            const QSignalBlocker quiet(up_down);
             up_down->setValue(value);
-            up_down->blockSignals(blocked);
         }
     });
     return up_down;

@@ -234,8 +234,8 @@ void Email_Filter_Editor::TreeEmailFilters_NodeClick(QTreeWidgetItem* Node)
     if (!Node)
         return;
     const QString kind = Planning_Tree::Key_Kind(key);
-    const QString data = Planning_Tree::Key_Data(key);
-    const QString id = Get_Key_ID(key).isEmpty() ? data : Get_Key_ID(key);
+    const QString key_data = Planning_Tree::Key_Data(key);
+    const QString id = Get_Key_ID(key).isEmpty() ? key_data : Get_Key_ID(key);
     if (kind == "IEM") {
         if (Node->childCount() == 0)
             Open_Root(Node);
@@ -244,13 +244,13 @@ void Email_Filter_Editor::TreeEmailFilters_NodeClick(QTreeWidgetItem* Node)
             Open_Filter(Node);
         Planning_Tree::Toggle(Node);
     } else if (kind == "ISD") {
-        Delete_Filter(data);
+        Delete_Filter(key_data);
     } else if (kind == "ISF" || kind == "ISG") {
         if (Node->childCount() == 0) {
             if (kind == "ISF")
-                Show_Import_Source_Fields_Setup(data);
+                Show_Import_Source_Fields_Setup(key_data);
             else
-                Show_Import_Source_Fields_Not_Setup(data);
+                Show_Import_Source_Fields_Not_Setup(key_data);
         }
         Planning_Tree::Toggle(Node);
     } else if (kind == "ISH") {

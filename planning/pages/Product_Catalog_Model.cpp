@@ -36,9 +36,9 @@ QString Product_Price_Text(const QVariant& Price)
     return QString::number(Price.toDouble(), 'f', 2);
 }
 
-Product_Catalog_Model::Product_Catalog_Model(Use use, QObject* parent)
+Product_Catalog_Model::Product_Catalog_Model(Use kind, QObject* parent)
     : QAbstractTableModel(parent)
-    , use(use)
+    , use(kind)
 {
 }
 
