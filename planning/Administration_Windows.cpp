@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "Dialog_Wait.h"
 #include "Planning_Common.h"
 #include "StatsViewer.h"
 #include "frmProductCatalogQuote.h"
@@ -32,8 +33,7 @@ void Show_Once(QPointer<Window>& instance, QWidget* parent)
 
 void Show_Setup_Form(QWidget* parent)
 {
-    frmSetupForm dialog(parent);
-    dialog.exec();
+    Wait_For_Dialog(new frmSetupForm(parent));
 }
 
 void Show_Stats_Viewer(QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Dialog_Wait.h"
 #include "Dialogs.h"
 #include "Spell_Check.h"
 
@@ -216,11 +217,17 @@ QString Spell_Check_Dialog::Check_Text(const QString& Text, Speller& speller, QW
         Message_Box(speller.Error(), vbExclamation, "Spell Check");
         return Text;
     }
-    Spell_Check_Dialog dialog(speller, Text, parent);
-    if (!dialog.Has_Unknown_Word())
+    auto* dialog = new Spell_Check_Dialog(speller, Text, parent);
+    if (!dialog->Has_Unknown_Word()) {
+        delete dialog;
         return Text;
-    dialog.exec();
-    return dialog.Corrected_Text();
+    }
+    // Made with new, the dialog may be destroyed from outside while it waits;
+    // its corrections count only when it finishes.
+    QString corrected = Text;
+    connect(dialog, &QDialog::accepted, dialog, [dialog, &corrected] { corrected = dialog->Corrected_Text(); });
+    Wait_For_Dialog(dialog);
+    return corrected;
 }
 
 void Register_Widget_Spell_Check()

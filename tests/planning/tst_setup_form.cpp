@@ -2,13 +2,16 @@
 // row and into the settings in use, only changed fields are written, the
 // password change, and the invalid search strings.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
+#include "Administration_Windows.h"
 #include "Find_Control.h"
 #include "Dialogs.h"
 #include "GlobalVariables.h"
@@ -169,6 +172,29 @@ private Q_SLOTS:
         QCOMPARE(pages->tabToolTip(5), QString("Invalid E-Mail Search Strings"));
         QCOMPARE(dialog.focusWidget(), Box(dialog, "Owner_Firstname"));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The menu's dialog destroyed from outside while it waits ends its wait.
+    void the_dialog_destroyed_from_outside_ends_its_wait()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        bool seen = false;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+            auto* dialog = qobject_cast<frmSetupForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen = true;
+            dialog->deleteLater();
+        });
+        timer->start();
+        Show_Setup_Form();
+        QVERIFY(seen);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void every_page_round_trips_data()

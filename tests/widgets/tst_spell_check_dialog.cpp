@@ -120,6 +120,22 @@ private Q_SLOTS:
         QCOMPARE(dialog.Corrected_Text(), text);
     }
 
+    // Destroyed from outside with a word changed, the dialog hands the text back as it was.
+    void a_dialog_destroyed_from_outside_hands_the_text_back_unchanged()
+    {
+        Speller speller;
+        const QString text = "teh cat and recieve";
+        bool changed = false;
+        When_Dialog_Shown([&changed](Spell_Check_Dialog* dialog) {
+            Click(Control<QPushButton>(dialog, "cmdChange"));
+            changed = dialog->Current_Word() == "recieve";
+            dialog->deleteLater();
+        });
+        QCOMPARE(Spell_Check_Dialog::Check_Text(text, speller), text);
+        QVERIFY(changed);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void a_text_without_errors_shows_no_dialog()
     {
         Speller speller;
