@@ -551,8 +551,7 @@ QSet<int> Filed_Whole(MAPIMessages& messages, const QList<int>& indexes)
     messages.Read_Ahead(indexes);
     Database db = Open_Database();
     for (const int i : indexes) {
-        while (!messages.Wait_Until_Read(i, 10))
-            Let_Window_Work();
+        Wait_Letting_Events(messages.Reading(i));
         messages.MsgIndex = i;
         try {
             const QString id = messages.MsgID();
@@ -655,8 +654,7 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 Let_Window_Work();
             int next = 0;
             while (next < todo.size()) {
-                while (!messages.Wait_Until_Read(todo.at(next), 10))
-                    Let_Window_Work();
+                Wait_Letting_Events(messages.Reading(todo.at(next)));
                 Batch batch;
                 File_Batch(messages, todo, next, batch);
                 // Stored: the copies take their names, the rows are shown, the failures said.

@@ -570,23 +570,35 @@ void MAPIMessages::Stop_Reading_Ahead()
     readers_.reset();
 }
 
-bool MAPIMessages::Wait_Until_Read(int Index, int Milliseconds)
+MAPIMessages::Stored_Message* MAPIMessages::Asked_Ahead(int Index)
 {
     if (Index < 0 || Index >= messages_.size())
-        return true;
+        return nullptr;
     Stored_Message& message = *messages_.at(Index);
     if (!readers_ || !readers_->position.contains(&message))
-        return true;
+        return nullptr;
     readers_->Want(message);
-    if (!message.reading)
+    return message.reading ? &message : nullptr;
+}
+
+bool MAPIMessages::Wait_Until_Read(int Index, int Milliseconds)
+{
+    const Stored_Message* message = Asked_Ahead(Index);
+    if (!message)
         return true;
-    const QFuture<Read_Result>& reading = *message.reading;
+    const QFuture<Read_Result>& reading = *message->reading;
     const QDeadlineTimer deadline(Milliseconds);
     while (!reading.isResultReadyAt(0) && !reading.isFinished()) {
         if (!readers_->ended.tryAcquire(1, int(deadline.remainingTime())))
             break;
     }
     return reading.isResultReadyAt(0) || reading.isFinished();
+}
+
+QFuture<void> MAPIMessages::Reading(int Index)
+{
+    const Stored_Message* message = Asked_Ahead(Index);
+    return message ? QFuture<void>(*message->reading) : QtFuture::makeReadyFuture();
 }
 
 const Mail_Content& MAPIMessages::Parsed() const

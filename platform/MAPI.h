@@ -14,6 +14,7 @@
 // own (Read_Ahead) while the caller works through them in order.
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,9 @@ public:
     // Waits up to Milliseconds for the message at Index to be read (or to
     // have failed); true when it is.
     bool Wait_Until_Read(int Index, int Milliseconds);
+    // The read of the message at Index, for a caller that waits for it while
+    // handling its events (Wait_Letting_Events); finished when none is under way.
+    QFuture<void> Reading(int Index);
     // Forgets what reading the message at Index took (its text, its
     // attachments' temporary copies, which go soon after on a thread of
     // their own); it is read again when asked for.
@@ -145,6 +149,8 @@ private:
     QString Temporary_Folder() const;
     void Remove_Later(const QString& folder);
     void Stop_Reading_Ahead();
+    // The message at Index when a read ahead of it is under way; asks for it.
+    Stored_Message* Asked_Ahead(int Index);
 
     // What the last fetch listed: the same again gives the same messages.
     struct Fetched {

@@ -1,5 +1,6 @@
 // The mail-client stand-in over a real Maildir of fixture messages.
 
+#include "Clock.h"
 #include "MAPI.h"
 #include "Mail_Parse.h"
 #include "Test_Maildir.h"
@@ -444,7 +445,13 @@ void tst_mapi::messages_read_ahead_read_as_read_in_turn()
     ahead.Read_Ahead(order);
     for (int i : std::as_const(order)) {
         one_by_one.MsgIndex = ahead.MsgIndex = i;
-        QVERIFY(ahead.Wait_Until_Read(i, 30000));
+        // Waited for either way: blocking, or with the events handled.
+        if (i % 2) {
+            Wait_Letting_Events(ahead.Reading(i));
+            QVERIFY(ahead.Wait_Until_Read(i, 0));
+        } else {
+            QVERIFY(ahead.Wait_Until_Read(i, 30000));
+        }
         if (ahead.MsgID() == gone) {
             QVERIFY_THROWS_EXCEPTION(MAPI_Error, ahead.MsgSubject());
             continue;
