@@ -573,41 +573,45 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         Message_Box("File: " + file_name + "does not exist. Exiting...");
         return result;
     }
-    // Read to its end before anything is imported: a read that fails part
-    // way (a failing disk, a dropped share) imports nothing.
-    QByteArray content;
-    QString failure;
-    if (!Read_Whole_File(file_name, content, failure)) {
+    // A file of many leads takes a while to read, decode and check: that is
+    // done aside while the window answers the user.
+    Line_Ends ends = Line_Ends_Of(Db_Text(source, "From_System"));
+    QString text, failure, not_text;
+    bool read = false, line_feeds_alone = false;
+    Run_Letting_Events([&] {
+        // Read to its end before anything is imported: a read that fails part
+        // way (a failing disk, a dropped share) imports nothing.
+        QByteArray content;
+        read = Read_Whole_File(file_name, content, failure);
+        if (!read)
+            return;
+        text = Decode_Lead_File(content);
+        content.clear();
+        // The end-of-file mark of old DOS files is no line.
+        if (text.endsWith(QChar(0x1A)))
+            text.chop(1);
+        not_text = Not_Text_Reason(text);
+        line_feeds_alone = text.contains(u'\n') && !text.contains(u'\r');
+    });
+    if (!read) {
         Message_Box("File: " + file_name + " could not be read to its end: " + failure
                     + ". Nothing was imported from it.");
         return result;
     }
-    // A file of many leads takes a while to read, decode and check: the
-    // window is handled between the steps.
-    QCoreApplication::processEvents();
-    QString text = Decode_Lead_File(content);
-    content.clear();
-    QCoreApplication::processEvents();
-    // The end-of-file mark of old DOS files is no line.
-    if (text.endsWith(QChar(0x1A)))
-        text.chop(1);
-    const QString not_text = Not_Text_Reason(text);
     if (!not_text.isEmpty()) {
         Message_Box("File: " + file_name + " is not a text file of leads: " + not_text
                     + ". Nothing was imported from it.");
         return result;
     }
-    Line_Ends ends = Line_Ends_Of(Db_Text(source, "From_System"));
     // Read by carriage returns, a file saved with line feeds alone would be
     // one record: its lines end where they do, and the user is told.
-    if (ends == Line_Ends::Carriage_Return && text.contains(u'\n') && !text.contains(u'\r')) {
+    if (ends == Line_Ends::Carriage_Return && line_feeds_alone) {
         ends = Line_Ends::Line_Feed;
         note = "File: " + file_name + " ends its lines with line feeds, not with the carriage returns its "
                "import source names: its lines were read at the line feeds.";
     }
     Lead_Records lines(text, delimiter, ends);
     text.clear();
-    QCoreApplication::processEvents();
 
     int positions[std::size(Field_Positions)];
     for (size_t i = 0; i < std::size(Field_Positions); ++i)
