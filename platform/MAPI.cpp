@@ -777,6 +777,8 @@ void MAPIMessages::Send()
         if (error == QProcess::FailedToStart)
             failed_to_start = true;
     });
+    // The waits below look again as soon as the program starts or ends.
+    QObject::connect(&sendmail, &QProcess::stateChanged, [] { Wake_Waits(); });
     sendmail.start(found, arguments);
     Wait_Until([&] { return failed_to_start || sendmail.state() != QProcess::Starting; }, 60);
     if (failed_to_start || sendmail.state() == QProcess::Starting) {
