@@ -84,6 +84,8 @@ private Q_SLOTS:
         QVERIFY(server.Started());
         Msmtp_Sendmail sendmail(server.Port());
         Broadcast_User f;
+        // The server is a process of its own: the program's waits are real time.
+        f.s.clock.real_time_waits = true;
         // After the program folder: a fresh one resets the process's state.
         SMTP_Session::Set_Port_Override(server.Port());
         const auto no_override = qScopeGuard([] { SMTP_Session::Set_Port_Override(0); });

@@ -19,7 +19,7 @@
 namespace {
 
 // A fresh database, a real SMTP server on a port of its own, the test clock
-// and dialogs.
+// (its waits in real time, as the server is a process of its own) and dialogs.
 struct Workflow_Fixture {
     Smtp_Test_Server server;
     Test_Program_Folder folder;
@@ -27,6 +27,8 @@ struct Workflow_Fixture {
     Test_Clock clock{start.addSecs(60)};
     Scripted_Dialogs dialogs;
     Database db{folder.Db()};
+
+    Workflow_Fixture() { clock.real_time_waits = true; }
 
     // The settings as the user fills them in: the server named with its port.
     void Set_Up_Sending()

@@ -63,6 +63,12 @@ qint64 Add_Outbox(Database& db, qint64 contact, const QString& type, const QStri
                      {contact, type, to, subject, "Text of " + subject + "\r\nsecond line", due, posted});
 }
 
+// The intake's fixture, its waits in real time: the mail program and the
+// server behind it are processes of their own, slow on a busy machine.
+struct Send_Fixture : Intake_Fixture {
+    Send_Fixture() { clock.real_time_waits = true; }
+};
+
 } // namespace
 
 class tst_mapi_send : public QObject {
@@ -105,7 +111,7 @@ private:
 
 void tst_mapi_send::every_due_email_goes_out_with_its_files_and_is_filed()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const qint64 bob = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Bob', 'bob@example.org')");
@@ -180,7 +186,7 @@ void tst_mapi_send::every_due_email_goes_out_with_its_files_and_is_filed()
 
 void tst_mapi_send::a_failure_on_a_later_row_never_sends_an_earlier_one_twice()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const QDateTime past = clock.Now().addDays(-1);
@@ -215,7 +221,7 @@ void tst_mapi_send::a_failure_on_a_later_row_never_sends_an_earlier_one_twice()
 // every other due row goes.
 void tst_mapi_send::rows_that_cannot_be_sent_stay_and_the_others_go()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const QDateTime past = clock.Now().addDays(-1);
@@ -273,7 +279,7 @@ void tst_mapi_send::no_mail_program_is_said_once_whole()
     QFETCH(QString, shown);
     if (sendmail.isEmpty() && QFileInfo::exists("/usr/sbin/sendmail"))
         QSKIP("this machine has /usr/sbin/sendmail");
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const QDateTime past = clock.Now().addDays(-1);
     Add_Outbox(db, 0, "Email Out", "jane@example.com", "One", past, past);
@@ -290,7 +296,7 @@ void tst_mapi_send::no_mail_program_is_said_once_whole()
 
 void tst_mapi_send::a_sent_row_that_cannot_be_filed_is_not_sent_again()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const QDateTime past = clock.Now().addDays(-1);
@@ -328,7 +334,7 @@ void tst_mapi_send::a_sent_row_that_cannot_be_filed_is_not_sent_again()
 
 void tst_mapi_send::a_row_deleted_or_edited_meanwhile_goes_as_it_stands()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const QDateTime past = clock.Now().addDays(-1);
@@ -353,7 +359,7 @@ void tst_mapi_send::a_row_deleted_or_edited_meanwhile_goes_as_it_stands()
 
 void tst_mapi_send::the_cc_copy_carries_the_same_subject_and_files()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 jane = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Jane', 'jane@example.com')");
     const qint64 row = Add_Outbox(db, jane, "Email Out", "jane@example.com", "Offer", clock.Now().addSecs(-60),
@@ -392,7 +398,7 @@ void tst_mapi_send::nothing_due_sends_nothing_and_counts_nothing()
 {
     QFETCH(bool, entry_later);
     QFETCH(bool, store);
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     QTemporaryDir elsewhere;
     if (!store)
@@ -413,7 +419,7 @@ void tst_mapi_send::nothing_due_sends_nothing_and_counts_nothing()
 
 void tst_mapi_send::not_during_an_smtp_batch()
 {
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     Add_Outbox(db, 0, "Email Out", "jane@example.com", "Due", clock.Now().addSecs(-60), clock.Now());
     // In the middle of an SMTP batch: nothing goes.
@@ -458,7 +464,7 @@ void tst_mapi_send::the_sender_is_the_rows_else_the_settings()
     QFETCH(QString, row_from);
     QFETCH(QString, settings_from);
     QFETCH(QString, from);
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     Update_Settings([&](Program_Settings& s) {
         s.DefaultEmailAddress = settings_from;
@@ -493,7 +499,7 @@ void tst_mapi_send::a_failure_of_the_run_names_its_error_number()
     QFETCH(QString, broken);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    Intake_Fixture f;
+    Send_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     QTemporaryDir elsewhere;
     Add_Outbox(db, 0, "Email Out", "jane@example.com", "Due", clock.Now().addSecs(-60), clock.Now());

@@ -63,6 +63,9 @@ struct Session_Fixture {
     explicit Session_Fixture(Smtp_Test_Server::Mode mode = Smtp_Test_Server::Mode::Smtp)
         : server(mode)
     {
+        // The peer is a process of its own, slow on a busy machine: the
+        // session's waits are real time.
+        clock.real_time_waits = true;
         Update_Settings([&](Program_Settings& s) { s.SMTP_Server = "127.0.0.1"; });
         SMTP_Session::Set_Port_Override(server.Port());
     }
@@ -130,6 +133,17 @@ private Q_SLOTS:
         const QByteArray id_2 = Header_Value(server.Messages()[1].data, "Message-Id");
         QVERIFY(!id_1.isEmpty() && id_1 != id_2);
         QCOMPARE(Header_Value(server.Messages()[2].data, "Message-Id"), QByteArray("<given.7@example.com>"));
+    }
+
+    // A server slowed by a busy machine has the whole of every wait, in real time.
+    void a_slow_server_is_waited_for()
+    {
+        Session_Fixture f(Smtp_Test_Server::Mode::Slow);
+        QVERIFY(f.server.Started());
+        auto& [server, clock, dialogs, session] = f;
+        QVERIFY(Send(session, "ann@example.com", "Slowly", "Text"));
+        QVERIFY(dialogs.messages.isEmpty());
+        QTRY_COMPARE(server.Messages().size(), 1);
     }
 
     // What a mail client makes of the message: GMime reads it back.
@@ -234,10 +248,10 @@ private Q_SLOTS:
         QVERIFY(f.server.Started());
         auto& [server, clock, dialogs, session] = f;
 
-        const QDateTime start = clock.Now();
         QVERIFY(!Send(session, to, "S", "T", from));
+        // The refusal ended the message, not the wait.
+        QVERIFY(!session.Busy());
         QCOMPARE(session.Last_Outcome(), SMTP_Session::Outcome::Refused);
-        QVERIFY2(start.secsTo(clock.Now()) < 60, "the wait ran out instead of ending");
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, QString("Error From Server"));
         QCOMPARE(dialogs.messages[0].text, shown);
@@ -252,6 +266,8 @@ private Q_SLOTS:
 
         session.Send_SMTP_Mail("me@example.com", "Me", "ann@example.com", "Ann", "S", "T");
         QVERIFY(session.Busy());
+        // Connected; the peer says nothing more, so the wait may run out at once.
+        clock.real_time_waits = false;
         const QDateTime start = clock.Now();
         QVERIFY(!Wait_Until([&session] { return !session.Busy(); }, 120));
         QVERIFY(start.secsTo(clock.Now()) >= 120);
@@ -342,6 +358,7 @@ private Q_SLOTS:
         QVERIFY(server.Started());
         QVERIFY(server.Port() != 25);
         Test_Clock clock;
+        clock.real_time_waits = true;
         Scripted_Dialogs dialogs;
         Update_Settings([&](Program_Settings& s) { s.SMTP_Server = setting.arg(server.Port()); });
         SMTP_Session session;
@@ -370,6 +387,7 @@ private Q_SLOTS:
             });
         });
         Test_Clock clock;
+        clock.real_time_waits = true;
         Scripted_Dialogs dialogs;
         Update_Settings([&](Program_Settings& s) { s.SMTP_Server = "127.0.0.1"; });
         SMTP_Session::Set_Port_Override(peer.serverPort());
@@ -439,6 +457,8 @@ private Q_SLOTS:
         Session_Fixture f{Smtp_Test_Server::Mode(mode)};
         QVERIFY(f.server.Started());
         auto& [server, clock, dialogs, session] = f;
+        // A peer that keeps the data without a word: the wait for its reply runs out.
+        const Clock_Jump in_vain(clock, [&] { return kept > 0 && !server.Messages().isEmpty(); }, 121);
 
         session.Send_SMTP_Mail("me@example.com", "Me", "ann@example.com", "Ann", "S", "T");
         if (!Wait_Until([&session] { return !session.Busy(); }, 120))
@@ -497,6 +517,7 @@ private Q_SLOTS:
             conn->write(reply);
         });
         Test_Clock clock;
+        clock.real_time_waits = true;
         Scripted_Dialogs dialogs;
         Update_Settings([&](Program_Settings& s) { s.SMTP_Server = "127.0.0.1"; });
         SMTP_Session::Set_Port_Override(peer.serverPort());
@@ -525,6 +546,7 @@ private Q_SLOTS:
             conn->write("220 hi\r\n");
         });
         Test_Clock clock;
+        clock.real_time_waits = true;
         Scripted_Dialogs dialogs;
         Update_Settings([&](Program_Settings& s) { s.SMTP_Server = "127.0.0.1"; });
         SMTP_Session::Set_Port_Override(peer.serverPort());

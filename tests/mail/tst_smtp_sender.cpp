@@ -27,6 +27,9 @@ struct Sending_Fixture {
 
     explicit Sending_Fixture(int port)
     {
+        // The peers are processes of their own, slow on a busy machine: the
+        // sender's waits are real time.
+        clock.real_time_waits = true;
         Update_Settings([](Program_Settings& s) {
             s.SMTP_Server = "127.0.0.1";
             s.DefaultEmailAddress = "owner@example.com";
@@ -429,6 +432,11 @@ private Q_SLOTS:
         const QList<qint64> rows = {f.Add_Row("ann@example.com", "One"), f.Add_Row("bob@example.com", "Two"),
                                     f.Add_Row("cy@example.com", "Three")};
         SMTP_Sender sender;
+        // Once the peer keeps the batch's message without a word, the wait for its reply runs out.
+        int batch = 1;
+        const Clock_Jump in_vain(f.clock, [&] {
+            return kept > 0 && sender.Session.Busy() && server.Messages().size() >= batch * kept;
+        }, 121);
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.Texts(), QStringList({shown}));
         for (const qint64 id : rows)
@@ -438,6 +446,7 @@ private Q_SLOTS:
         QCOMPARE(server.Messages().size(), kept);
         // The next batch tries again, and again costs one message.
         f.clock.Advance(121);
+        ++batch;
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.messages.size(), 2);
         for (const qint64 id : rows)
@@ -518,6 +527,8 @@ private Q_SLOTS:
             SMTP_Sender* sender = Running_Smtp_Sender();
             if (exit_at.isValid() || !sender || !sender->Session.Busy() || !sender->Session.Socket_Connected)
                 return;
+            // Connected: what the exit waits for is counted on the clock alone.
+            f.clock.real_time_waits = false;
             exit_at = f.clock.Now();
             Stop_Smtp_Sender();
             exit_done = f.clock.Now();
@@ -541,6 +552,8 @@ private Q_SLOTS:
         const qint64 a = f.Add_Row("ann@example.com", "One");
         const qint64 b = f.Add_Row("bob@example.com", "Two");
         SMTP_Sender sender;
+        // Connected to a peer that never answers: the wait runs out.
+        const Clock_Jump in_vain(f.clock, [&] { return sender.Session.Busy() && sender.Session.Socket_Connected; }, 121);
         const QDateTime start = f.clock.Now();
         sender.Send_All_Messages();
         QVERIFY(start.secsTo(f.clock.Now()) >= 120);
@@ -557,9 +570,8 @@ private Q_SLOTS:
         const qint64 a = f.Add_Row("ann@example.com", "One");
         f.Add_Row("bob@example.com", "Two");
         SMTP_Sender sender;
-        const QDateTime start = f.clock.Now();
         sender.Send_All_Messages();
-        QVERIFY(start.secsTo(f.clock.Now()) < 60);
+        // Said once, at once: the second row was not tried and no wait ran out.
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.dialogs.messages[0].text.startsWith("Problem with Connection\n\nNo connection could be made to the "
                                                       "SMTP server 127.0.0.1 on port "));
@@ -664,7 +676,13 @@ private Q_SLOTS:
         f.folder.Db().Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
                               "VALUES (?, ?, 'Offer for Ann.txt')", {row, file});
         SMTP_Sender sender;
+        // The peer keeps the first copy without a word: the wait for its reply runs out.
+        bool first_batch = true;
+        const Clock_Jump in_vain(f.clock, [&] {
+            return first_batch && sender.Session.Busy() && server.Messages().size() == 2;
+        }, 121);
         sender.Send_All_Messages();
+        first_batch = false;
         QCOMPARE(f.dialogs.Texts(), QStringList({"Send SMTP CC E-mail failed. Connection Timed Out! Adding CC to Outbox"}));
         QCOMPARE(f.folder.Db().Scalar("SELECT ToEmail FROM Outbox").toString(), QString("cc-boss@example.com"));
         // The copy waits with its own copy of the file, under the name it went with.

@@ -20,6 +20,7 @@ QString Mode_Name(Smtp_Test_Server::Mode mode)
     case Mode::Extra_Reply_After_Helo: return "extrahelo";
     case Mode::Second_Greeting: return "greeting2";
     case Mode::Replies_251: return "reply251";
+    case Mode::Slow: return "slow";
     case Mode::No_Reply_To_Dot: return "nodot";
     case Mode::No_Reply_To_First_Cc: return "nodotcc";
     case Mode::Close_After_Dot: return "closedot";

@@ -30,6 +30,7 @@ public:
         Extra_Reply_After_Helo,  // two replies to HELO
         Second_Greeting,         // a 220 after the reply to HELO
         Replies_251,             // 251 to HELO, MAIL FROM and RCPT TO
+        Slow,                    // each reply after 0.7 seconds, as on a machine under load
         No_Reply_To_Dot,         // takes the data, never answers the final "."
         No_Reply_To_First_Cc,    // never answers the "." of the first message to each "cc..." recipient
         Close_After_Dot,         // takes the data, closes without a reply

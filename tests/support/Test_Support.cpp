@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -150,12 +151,27 @@ void Test_Clock::Pause(double seconds)
 
 void Test_Clock::Wait_Slice()
 {
-    // A short real wait, so replies from real peers arrive, then one second of clock time.
+    // A short real wait, so replies from real peers arrive, then one second
+    // of clock time, or the real time it took.
+    QElapsedTimer took;
+    took.start();
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
-    Advance(1.0);
+    Advance(real_time_waits ? double(took.elapsed()) / 1000.0 : 1.0);
 }
+
+Clock_Jump::Clock_Jump(Test_Clock& clock, std::function<bool()> Due, double Seconds)
+    : timer_(std::make_unique<QTimer>())
+{
+    QObject::connect(timer_.get(), &QTimer::timeout, [&clock, Due = std::move(Due), Seconds] {
+        if (Due())
+            clock.Advance(Seconds);
+    });
+    timer_->start(5);
+}
+
+Clock_Jump::~Clock_Jump() = default;
 
 void Test_Clock::Advance(double seconds)
 {

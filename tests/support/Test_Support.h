@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "Clock.h"
@@ -62,9 +63,18 @@ public:
 };
 
 // A clock that starts at a fixed time; pauses handle pending events and move
-// the time on at once.
+// the time on at once. A wait slice handles events for a short real while and
+// then moves the clock one second on, so a wait for what never comes costs
+// little test time.
 class Test_Clock : public Clock {
 public:
+    // For waits on a real peer that answers: a wait slice moves the clock only
+    // by the real time it took, so the program's waits (30 seconds for a
+    // connection, 120 for a message) give a peer slowed by a busy machine
+    // their whole length in real time. Where a test wants such a wait to run
+    // out it moves the clock on itself (Clock_Jump).
+    bool real_time_waits = false;
+
     explicit Test_Clock(const QDateTime& start = QDateTime(QDate(2026, 12, 10), QTime(10, 0, 0)));
     ~Test_Clock() override;
     QDateTime Now() override;
@@ -76,6 +86,20 @@ public:
 
 private:
     QDateTime now_;
+};
+
+class QTimer;
+
+// While it lives, moves the clock on by Seconds each time Due() holds (Due
+// is asked as the waits handle events, and may keep its own count): a wait
+// the test knows to be in vain runs out at once.
+class Clock_Jump {
+public:
+    Clock_Jump(Test_Clock& clock, std::function<bool()> Due, double Seconds);
+    ~Clock_Jump();
+
+private:
+    std::unique_ptr<QTimer> timer_;
 };
 
 // The source folder of the project (for fixtures and helper scripts).

@@ -19,6 +19,8 @@ usage: smtp_peer.py MODE FOLDER
     extrahelo:  answers HELO with one reply too many;
     greeting2:  sends a second greeting after its answer to HELO;
     reply251:   answers HELO, MAIL FROM and RCPT TO with 251;
+    slow:       answers as a server on a machine under load: each reply
+                after 0.7 seconds;
     nodotcc:    never answers the final "." of the first message to each
                 recipient starting "cc" (later ones are answered);
     nodot:      takes the data and never answers the final ".";
@@ -34,6 +36,7 @@ import os
 import socket
 import sys
 import threading
+import time
 
 
 def free_port(host="127.0.0.1"):
@@ -146,6 +149,20 @@ def run_hangup():
     server.close()
 
 
+class Slow_Replies:
+    """A connection whose every reply goes out 0.7 seconds late."""
+
+    def __init__(self, conn):
+        self.conn = conn
+
+    def __getattr__(self, name):
+        return getattr(self.conn, name)
+
+    def sendall(self, data):
+        time.sleep(0.7)
+        self.conn.sendall(data)
+
+
 class Misbehaving:
     def __init__(self, kind, folder):
         self.kind = kind
@@ -185,6 +202,8 @@ class Misbehaving:
 
     def talk(self, conn):
         kind = self.kind
+        if kind == "slow":
+            conn = Slow_Replies(conn)
         if kind == "endless":
             self.endless(conn)
             conn.close()
