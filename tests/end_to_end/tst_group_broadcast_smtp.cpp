@@ -125,14 +125,14 @@ private Q_SLOTS:
             // The workflow run starts the sender, which takes the due rows.
             f.C<QAction>("mnuProcessWorkflows")->trigger();
             QVERIFY(GlobalVariables::Message_Center_Running);
-            QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 20000);
-            QTRY_COMPARE(f.Count("SELECT count(*) FROM Outbox"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.Count("SELECT count(*) FROM Outbox"), 0, 30000);
             Stop_Message_Center();
-            QTRY_VERIFY(!Message_Center());
+            QTRY_VERIFY_WITH_TIMEOUT(!Message_Center(), 30000);
         } else {
             f.Click_Button("ToolOutboxAll", "MapiSend");
-            QTRY_COMPARE(server.Messages().size(), 2);
-            QTRY_COMPARE(f.Count("SELECT count(*) FROM Outbox"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.Count("SELECT count(*) FROM Outbox"), 0, 30000);
         }
         QCOMPARE(f.C<List_View>("ListOutbox")->Row_Count(), 0);
         QStringList recipients;

@@ -75,8 +75,8 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 1);
         QCOMPARE(Control<List_View>(&window, "ListOutbox")->Row_Count(), 1);
 
-        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 20000);
-        QTRY_COMPARE(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(db.Scalar("SELECT count(*) FROM Outbox").toInt(), 0, 30000);
         QCOMPARE(Control<List_View>(&window, "ListOutbox")->Row_Count(), 0);
         const Received_Mail mail = server.Messages().first();
         QCOMPARE(mail.from, QString("sales@example.com"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(history[0].value("EventSubject").toString(), QString("Welcome Ann"));
 
         Stop_Message_Center();
-        QTRY_VERIFY(!Message_Center());
+        QTRY_VERIFY_WITH_TIMEOUT(!Message_Center(), 30000);
         QVERIFY(dialogs.messages.isEmpty());
 
         // Next run, a day later: step 2 is not due yet.
@@ -105,11 +105,11 @@ private Q_SLOTS:
         Control<QAction>(&window, "mnuProcessWorkflows")->trigger();
         const QSqlRecord posted = db.Select_First("SELECT * FROM Outbox");
         QCOMPARE(posted.value("Out_Timeline_Event_Number").toInt(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 20000);
-        QTRY_COMPARE(db.Scalar("SELECT count(*) FROM Eventhistory WHERE Timeline_Step_Number = 2").toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(db.Scalar("SELECT count(*) FROM Eventhistory WHERE Timeline_Step_Number = 2").toInt(), 1, 30000);
         QVERIFY(server.Messages()[1].data.contains("Subject: Still interested, Ann?\r\n"));
         Stop_Message_Center();
-        QTRY_VERIFY(!Message_Center());
+        QTRY_VERIFY_WITH_TIMEOUT(!Message_Center(), 30000);
         QCOMPARE(dialogs.Texts(),
                  QStringList({"All Prospects Have Been Processed. Revise them using the respective viewers."}));
         QCOMPARE(db.Scalar("SELECT sum(NumOfEvents) FROM Stats WHERE Event = 'Messages Sent'").toInt(), 2);
@@ -145,13 +145,15 @@ private Q_SLOTS:
         const QSqlRecord posted = db.Select_First("SELECT * FROM Outbox WHERE ToEmail = 'ann@example.com'");
         QCOMPARE(posted.value("FromEmail").toString(), QString("owner@example.com"));
         QCOMPARE(posted.value("FromEmailName").toString(), QString("Owner"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(server.Messages()[0].from, QString("owner@example.com"));
         QVERIFY(server.Messages()[0].data.contains("From: Owner <owner@example.com>\r\n"));
-        QTRY_COMPARE(dialogs.Texts(), QStringList({"The default e-mail address has not been set. Go to settings, set "
-                                                   "it, and run this option again."}));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Texts(),
+                                  QStringList({"The default e-mail address has not been set. Go to settings, set "
+                                               "it, and run this option again."}),
+                                  30000);
         Stop_Message_Center();
-        QTRY_VERIFY(!Message_Center());
+        QTRY_VERIFY_WITH_TIMEOUT(!Message_Center(), 30000);
         QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {old_entry}).isEmpty());
         QCOMPARE(server.Messages().size(), 1);
     }

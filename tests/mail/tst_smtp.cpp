@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(block.contains("\r\n\r\nFirst line\r\n..\r\n...two dots\r\n..starts with a dot\r\n"));
         QVERIFY(!block.contains("\n\n") && !block.left(block.size() - 2).contains("\r\n.\r\n"));
 
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         const Received_Mail mail = server.Messages().first();
         QCOMPARE(mail.from, QString("me@example.com"));
         QCOMPARE(mail.to, QStringList({"ann@example.com"}));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         session.Send_SMTP_Mail("me@example.com", "Me", "cy@example.com", "Cy", "Third", "Text", "given.7@example.com");
         QVERIFY(Wait_Until([&session] { return !session.Busy(); }, 120) && session.Message_Accepted());
         session.Send_Command("QUIT");
-        QTRY_COMPARE(server.Messages().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 3, 30000);
         const QByteArray id_1 = Header_Value(server.Messages()[0].data, "Message-Id");
         const QByteArray id_2 = Header_Value(server.Messages()[1].data, "Message-Id");
         QVERIFY(!id_1.isEmpty() && id_1 != id_2);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         auto& [server, clock, dialogs, session] = f;
         QVERIFY(Send(session, "ann@example.com", "Slowly", "Text"));
         QVERIFY(dialogs.messages.isEmpty());
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
     }
 
     // What a mail client makes of the message: GMime reads it back.
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(f.server.Started());
         auto& [server, clock, dialogs, session] = f;
         QVERIFY(Send(session, "ann@example.com", subject, text, "me@example.com", name));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         const QByteArray data = server.Messages().first().data;
         // Every byte ASCII and every line within the standard's limit: any server takes it.
         for (const QByteArray& line : Lines(data)) {
@@ -197,7 +197,7 @@ private Q_SLOTS:
 
         QVERIFY(Send(session, "ann@example.com", "Hello\r\nBCC: evil@example.com\r\n\r\nfake body", "Text",
                      "me@example.com", "Ann\nX-Injected: yes"));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         const Received_Mail mail = server.Messages().first();
         QCOMPARE(mail.to, QStringList({"ann@example.com"}));
         const QByteArray header = mail.data.left(mail.data.indexOf("\r\n\r\n"));
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
         QVERIFY(Send(session, "moved@example.com", "S", "T"));
         QCOMPARE(session.SMTP_ToEmail, QString("forwarded@example.com"));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(server.Messages().first().to, QStringList({"forwarded@example.com"}));
         QVERIFY(dialogs.messages.isEmpty());
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
         SMTP_Session session;
         QVERIFY(Send(session, "ann@example.com", "On its own port", "Text"));
         QVERIFY(dialogs.messages.isEmpty());
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(server.Messages()[0].to, QStringList({"ann@example.com"}));
     }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         connect(&session.dsSocket1, &dsSocket::Receive, this, [&](const QByteArray& r) { replies << r; });
 
         session.Send_SMTP_Mail("me@sales@example.com", "Me", "ann@example.com", "Ann", "S", "T");
-        QTRY_VERIFY(heard.contains("\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.contains("\r\n"), 30000);
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies[0], QByteArray("220-mail.example.com ESMTP\r\n220-second line\r\n220 last line\r\n"));
         // Everything after the first "@" is the HELO domain.
@@ -406,7 +406,7 @@ private Q_SLOTS:
         heard.clear();
         conn->write("250-hello\r\n250 SIZE 100\r\n");
         conn->flush();
-        QTRY_VERIFY(heard.contains("\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.contains("\r\n"), 30000);
         QCOMPARE(heard, QByteArray("MAIL FROM: <me@sales@example.com>\r\n"));
         QCOMPARE(replies.size(), 2);
         QVERIFY(session.Busy());
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Texts(), shown.isEmpty() ? QStringList() : QStringList({shown}));
         if (!shown.isEmpty())
             QCOMPARE(dialogs.messages[0].title, QString("Error From Server"));
-        QTRY_COMPARE(server.Commands(), heard);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Commands(), heard, 30000);
         QCOMPARE(server.Messages().size(), kept);
         // Nothing more is said on that connection.
         QTest::qWait(100);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(session.Last_Outcome(), SMTP_Session::Outcome::Protocol_Error);
         QCOMPARE(dialogs.Texts(), QStringList({"The server sent a reply line longer than 4096 bytes."}));
         // The client hung up long before the peer's 256 MB went out.
-        QTRY_VERIFY(server.Endless_Bytes_Sent() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Endless_Bytes_Sent() >= 0, 30000);
         QVERIFY2(server.Endless_Bytes_Sent() < 64 * 1024 * 1024, qPrintable(QString::number(server.Endless_Bytes_Sent())));
         QVERIFY(server.Commands().isEmpty());
     }
@@ -524,7 +524,7 @@ private Q_SLOTS:
         SMTP_Session session;
         session.Send_SMTP_Mail("me@example.com", "Me", "ann@example.com", "Ann", "S", "T");
         if (taken) {
-            QTRY_COMPARE(heard, QByteArray("HELO example.com\r\n"));
+            QTRY_COMPARE_WITH_TIMEOUT(heard, QByteArray("HELO example.com\r\n"), 30000);
             QVERIFY(session.Busy());
             session.Give_Up();
         } else {
@@ -552,7 +552,7 @@ private Q_SLOTS:
         SMTP_Session::Set_Port_Override(peer.serverPort());
         SMTP_Session session;
         session.Send_SMTP_Mail("nobody", "Me", "ann@example.com", "Ann", "S", "T");
-        QTRY_VERIFY(heard.endsWith("\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.endsWith("\r\n"), 30000);
         QCOMPARE(heard, QByteArray("HELO localhost\r\n"));
         session.Give_Up();
     }

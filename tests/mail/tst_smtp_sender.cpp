@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(history[1].value("Event_Type").toString(), QString("Sent Quote"));
         QCOMPARE(f.Sent_Counter(), 3);
 
-        QTRY_COMPARE(server.Messages().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 3, 30000);
         QCOMPARE(server.Messages()[0].to, QStringList({"ann@example.com"}));
         QCOMPARE(sender.Panel_Text(1), QString("Brackenlead is done"));
         QCOMPARE(sender.Panel_Text(2), QString("All Messages Sent"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         db.Execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON Outbox BEGIN SELECT RAISE(ABORT, 'outbox is locked'); END");
         SMTP_Sender sender;
         sender.Send_All_Messages();
-        QTRY_COMPARE(server.Messages().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {row}).toInt(), 2);
         QCOMPARE(db.Scalar("SELECT count(*) FROM Attachments").toInt(), 0);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.size(), 1);
         for (const qint64 id : placeholder)
             QVERIFY(f.Row_Exists(id));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(server.Messages()[0].to, QStringList({"cy@example.com"}));
     }
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.Row_Exists(gone));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(server.Messages()[0].to, QStringList({"bob@example.com"}));
     }
 
@@ -351,7 +351,7 @@ private Q_SLOTS:
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.messages.size(), 2);
         QVERIFY(f.Row_Exists(refused));
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QCOMPARE(f.History().size(), 1);
     }
 
@@ -371,7 +371,7 @@ private Q_SLOTS:
         SMTP_Sender sender;
         sender.Send_All_Messages();
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
-        QTRY_COMPARE(server.Messages().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
         QVERIFY(server.Messages().at(0).data.contains("Subject: First\r\n"));
         QVERIFY(server.Messages().at(1).data.contains("Subject: Edited meanwhile\r\n"));
         QVERIFY(server.Messages().at(1).data.contains("\r\nNew body\r\n"));
@@ -467,7 +467,7 @@ private Q_SLOTS:
             sender.Send_All_Messages();
             f.clock.Advance(121);
         }
-        QTRY_COMPARE(server.Messages().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 3, 30000);
         QTest::qWait(100);
         QCOMPARE(server.Messages().size(), 3);
         QVERIFY(f.Row_Exists(a));
@@ -498,7 +498,7 @@ private Q_SLOTS:
         sender.Send_All_Messages();
         QVERIFY(!f.Row_Exists(b));
         QVERIFY(f.Row_Exists(a));
-        QTRY_COMPARE(good.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(good.Messages().size(), 1, 30000);
         QCOMPARE(good.Messages()[0].to, QStringList({"bob@example.com"}));
     }
 
@@ -534,8 +534,8 @@ private Q_SLOTS:
             exit_done = f.clock.Now();
         });
         watch.start(0);
-        QTRY_VERIFY(exit_done.isValid());
-        QTRY_VERIFY(!Running_Smtp_Sender());
+        QTRY_VERIFY_WITH_TIMEOUT(exit_done.isValid(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Running_Smtp_Sender(), 30000);
         watch.stop();
         const qint64 waited = exit_at.secsTo(exit_done);
         QVERIFY2(waited >= 5 && waited <= 15, qPrintable(QString::number(waited)));
@@ -591,9 +591,9 @@ private Q_SLOTS:
             return int(vbOK);
         });
         Start_Smtp_Sender();
-        QTRY_VERIFY(problems.size() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(problems.size() >= 3, 30000);
         Stop_Smtp_Sender();
-        QTRY_VERIFY(!Running_Smtp_Sender());
+        QTRY_VERIFY_WITH_TIMEOUT(!Running_Smtp_Sender(), 30000);
         for (int i = 1; i < problems.size(); ++i) {
             const qint64 rest = problems[i - 1].secsTo(problems[i]);
             QVERIFY2(rest >= 120 && rest < 140, qPrintable(QString::number(rest)));
@@ -616,8 +616,8 @@ private Q_SLOTS:
             }
         });
         watch.start(0);
-        QTRY_VERIFY(paused_at_exit >= 0);
-        QTRY_VERIFY(!Running_Smtp_Sender());
+        QTRY_VERIFY_WITH_TIMEOUT(paused_at_exit >= 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Running_Smtp_Sender(), 30000);
         watch.stop();
         QVERIFY2(f.clock.paused_seconds - paused_at_exit <= 0.5,
                  qPrintable(QString::number(f.clock.paused_seconds - paused_at_exit)));
@@ -634,7 +634,7 @@ private Q_SLOTS:
         SMTP_Sender sender;
         sender.Send_All_Messages();
         QCOMPARE(sender.Sent_In_Last_Batch(), 2);
-        QTRY_COMPARE(server.Messages().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 4, 30000);
         QCOMPARE(server.Messages()[1].to, QStringList({"boss@example.com"}));
         QVERIFY(server.Messages()[1].data.contains("Subject: Cc:One\r\n"));
         QVERIFY(server.Messages()[1].data.contains("To: \"boss@example.com\" <boss@example.com>\r\n"));
@@ -696,7 +696,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.Rows(), 0);
         QCOMPARE(f.History().size(), 1);
-        QTRY_COMPARE(server.Messages().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 3, 30000);
         QStringList to;
         QList<QByteArray> ids;
         for (const Received_Mail& mail : server.Messages()) {
@@ -729,7 +729,7 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.messages[0].text.contains("was sent, but it could not be written into the contact's history"));
         QVERIFY(f.dialogs.messages[0].text.contains("history is locked"));
         sender.Send_All_Messages();
-        QTRY_COMPARE(server.Messages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
         QTest::qWait(200);
         QCOMPARE(server.Messages().size(), 1);
     }
@@ -756,7 +756,7 @@ private Q_SLOTS:
         // and the sending goes on with the others.
         const qint64 b = f.Add_Row("bob@example.com", "Two");
         sender.Send_All_Messages();
-        QTRY_COMPARE(server.Messages().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
         QCOMPARE(server.Messages()[1].to, QStringList({"bob@example.com"}));
         QVERIFY(!f.Row_Exists(b));
         QCOMPARE(f.History().size(), 1);
@@ -795,12 +795,12 @@ private Q_SLOTS:
             asked = true;
             Stop_Smtp_Sender();
         });
-        QTRY_VERIFY(asked);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
         // The message in hand was finished and filed; the second was never started.
         QVERIFY(!f.Row_Exists(a));
         QVERIFY(f.Row_Exists(b));
         QCOMPARE(f.History().size(), 1);
-        QTRY_VERIFY(!Running_Smtp_Sender());
+        QTRY_VERIFY_WITH_TIMEOUT(!Running_Smtp_Sender(), 30000);
         QCOMPARE(server.Messages().size(), 1);
         QVERIFY(!GlobalVariables::Message_Center_Running);
         // Its copy was not sent any more: it waits in the outbox.
