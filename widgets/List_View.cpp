@@ -57,12 +57,15 @@ QString Packed_Fields(QStringView key, const QStringList& texts)
     return fields;
 }
 
-quint32 Column_Bits(const QList<int>& columns)
+// Marks of a row's columns, one bit each; a list has fewer columns than bits.
+constexpr int Marked_Columns = 16;
+
+quint16 Column_Bits(const QList<int>& columns)
 {
-    quint32 bits = 0;
+    quint16 bits = 0;
     for (int column : columns)
-        if (column >= 0 && column < 32)
-            bits |= 1u << column;
+        if (column >= 0 && column < Marked_Columns)
+            bits |= quint16(1u << column);
     return bits;
 }
 
@@ -92,7 +95,7 @@ public:
     // Adds the row unless its key is in already; the row that holds the key.
     List_Item* Insert(List_Item* item)
     {
-        if ((count_ + 1) * 2 > slots_.size())
+        if ((count_ + 1) * 5 > slots_.size() * 4)
             Grow(std::max<size_t>(16, slots_.size() * 2));
         const size_t hash = qHash(item->Key());
         size_t i = hash & Mask();
@@ -128,7 +131,7 @@ public:
     void Reserve(size_t count)
     {
         size_t size = 16;
-        while (size < count * 2)
+        while (size * 4 < count * 5)
             size *= 2;
         if (size > slots_.size())
             Grow(size);
@@ -168,7 +171,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;   // a power of two of them, at most half used
+    std::vector<Slot> slots_;   // a power of two of them, at most four fifths used
     size_t count_ = 0;
 };
 
@@ -196,7 +199,7 @@ struct List_Rows {
 // icon in column 0, bold and highlight marks by column.
 class List_Model : public QAbstractTableModel {
 public:
-    List_Model(QObject* parent, const QBrush& highlight, std::function<void(int row)> changed)
+    List_Model(QObject* parent, const QBrush& highlight, std::function<void(const List_Item*)> changed)
         : QAbstractTableModel(parent)
         , highlight_(highlight)
         , changed_(std::move(changed))
@@ -273,7 +276,10 @@ public:
         return true;
     }
 
-    static bool Marked(quint32 bits, int column) { return column >= 0 && column < 32 && (bits >> column) & 1u; }
+    static bool Marked(quint16 bits, int column)
+    {
+        return column >= 0 && column < Marked_Columns && (bits >> column) & 1u;
+    }
 
     void Set_Columns(const QStringList& captions)
     {
@@ -330,7 +336,6 @@ public:
         beginInsertRows({}, row, row);
         rows_.items.insert(rows_.items.begin() + row, item);
         rows_.keys.Insert(item);
-        Renumber(row);
         endInsertRows();
     }
 
@@ -346,7 +351,6 @@ public:
         else
             rows_.items.insert(rows_.items.end(), items.begin(), items.end());
         items.clear();
-        Renumber(first);
         endInsertRows();
     }
 
@@ -358,7 +362,6 @@ public:
             delete rows_.items[row];
         }
         rows_.items.erase(rows_.items.begin() + first, rows_.items.begin() + last + 1);
-        Renumber(first);
         endRemoveRows();
     }
 
@@ -379,11 +382,16 @@ public:
         for (const QModelIndex& index : before)
             held << rows_.items[index.row()];
         std::stable_sort(rows_.items.begin(), rows_.items.end(), Before(column, order));
-        Renumber(0);
+        QHash<const List_Item*, int> rows;
+        if (!held.isEmpty()) {
+            rows.reserve(rowCount());
+            for (int row = 0; row < rowCount(); ++row)
+                rows.insert(rows_.items[row], row);
+        }
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
-            after << index(held[i]->row_, before[i].column());
+            after << index(rows.value(held[i]), before[i].column());
         changePersistentIndexList(before, after);
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
@@ -395,19 +403,17 @@ public:
         return int(place - rows_.items.begin());
     }
 
-    void Changed(const List_Item* item) const
+    // The item's row, -1 when it is not listed: the rows keep no number, as
+    // every insertion would number those after it again.
+    int Row_Of(const List_Item* item) const
     {
-        if (item->row_ >= 0)
-            changed_(item->row_);
+        const auto found = std::find(rows_.items.cbegin(), rows_.items.cend(), item);
+        return found == rows_.items.cend() ? -1 : int(found - rows_.items.cbegin());
     }
+
+    void Changed(const List_Item* item) const { changed_(item); }
 
 private:
-    void Renumber(int from)
-    {
-        for (size_t row = size_t(from); row < rows_.items.size(); ++row)
-            rows_.items[row]->row_ = int(row);
-    }
-
     List_Rows rows_;
     QStringList captions_;
     QList<QIcon> icons_;
@@ -416,7 +422,7 @@ private:
     QFont bold_font_;
     QBrush highlight_;
     // A row's marks or texts changed: the view draws it again when in sight.
-    std::function<void(int row)> changed_;
+    std::function<void(const List_Item*)> changed_;
 };
 
 // ---- List_Item -------------------------------------------------------------------------
@@ -494,11 +500,11 @@ QBrush List_Item::foreground(int column) const
 
 void List_Item::setForeground(int column, const QBrush& brush)
 {
-    if (column < 0 || column >= 32)
+    if (column < 0 || column >= Marked_Columns)
         return;
-    const quint32 bit = 1u << column;
+    const quint16 bit = quint16(1u << column);
     if (brush.style() == Qt::NoBrush) {
-        coloured_ &= ~bit;
+        coloured_ &= quint16(~bit);
     } else {
         coloured_ |= bit;
         colour_ = model_->Brush_Number(brush);
@@ -513,7 +519,7 @@ List_View::Made_Rows::~Made_Rows() = default;
 
 List_View::List_View(const QString& name, QWidget* parent)
     : QTreeView(parent)
-    , model_(new List_Model(this, palette().brush(QPalette::Highlight), [this](int row) { Redraw_Row(row); }))
+    , model_(new List_Model(this, palette().brush(QPalette::Highlight), [this](const List_Item* item) { Redraw_Item(item); }))
 {
     setObjectName(name);
     setModel(model_);
@@ -762,7 +768,7 @@ int List_View::Remove_Key(const QString& key)
     List_Item* item = Find_Key(key);
     if (!item)
         return 0;
-    const int row = item->row_;
+    const int row = model_->Row_Of(item);
     model_->Remove(row, row);
     return row + 1;
 }
@@ -784,7 +790,7 @@ int List_View::columnCount() const
 
 int List_View::Position_Of(const List_Item* item) const
 {
-    return item && item->model_ == model_ ? item->row_ + 1 : 0;
+    return item && item->model_ == model_ ? model_->Row_Of(item) + 1 : 0;
 }
 
 List_Item* List_View::Row_At(int position) const
@@ -809,9 +815,10 @@ List_Item* List_View::Select_At(int position)
 
 void List_View::Select_Item(List_Item* item)
 {
-    if (!item || item->model_ != model_)
+    const int row = item && item->model_ == model_ ? model_->Row_Of(item) : -1;
+    if (row < 0)
         return;
-    const QModelIndex index = model_->index(item->row_, 0);
+    const QModelIndex index = model_->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
 }
@@ -824,17 +831,19 @@ List_Item* List_View::currentItem() const
 
 void List_View::scrollToItem(const List_Item* item, ScrollHint hint)
 {
-    if (item && item->model_ == model_)
-        scrollTo(model_->index(item->row_, 0), hint);
+    const int row = item && item->model_ == model_ ? model_->Row_Of(item) : -1;
+    if (row >= 0)
+        scrollTo(model_->index(row, 0), hint);
 }
 
 QRect List_View::visualItemRect(const List_Item* item) const
 {
-    if (!item || item->model_ != model_)
+    const int row = item && item->model_ == model_ ? model_->Row_Of(item) : -1;
+    if (row < 0)
         return {};
     // The whole row, as the list draws it.
-    const QRect first = visualRect(model_->index(item->row_, 0));
-    const QRect last = visualRect(model_->index(item->row_, model_->columnCount() - 1));
+    const QRect first = visualRect(model_->index(row, 0));
+    const QRect last = visualRect(model_->index(row, model_->columnCount() - 1));
     return first.united(last);
 }
 
@@ -858,10 +867,10 @@ void List_View::Show_Sort_Indicator()
 
 void List_View::Set_Bold(List_Item* item, int sub_item, bool bold)
 {
-    if (!item || sub_item < 0 || sub_item >= 32)
+    if (!item || sub_item < 0 || sub_item >= Marked_Columns)
         return;
-    const quint32 bit = 1u << sub_item;
-    const quint32 marks = bold ? item->bold_ | bit : item->bold_ & ~bit;
+    const quint16 bit = quint16(1u << sub_item);
+    const quint16 marks = bold ? quint16(item->bold_ | bit) : quint16(item->bold_ & ~bit);
     if (marks == item->bold_)
         return;
     item->bold_ = marks;
@@ -873,20 +882,28 @@ bool List_View::Is_Bold(const List_Item* item, int sub_item)
     return item && List_Model::Marked(item->bold_, sub_item);
 }
 
-void List_View::Redraw_Row(int row)
+void List_View::Redraw_Item(const List_Item* item)
 {
     // The view's own answer to a changed row (dataChanged) looks for the row
     // among all rows, one by one: with a long list each mark would cost
     // milliseconds. The rows keep their height, so a row in sight is
-    // repainted, no more.
+    // repainted, no more; the rows in sight are few.
     if (!isVisible())
         return;
     const int top = indexAt(QPoint(0, 0)).row();
     int bottom = indexAt(QPoint(0, viewport()->height() - 1)).row();
     if (bottom < 0)
         bottom = Row_Count() - 1;
-    if (top < 0 || (row >= top && row <= bottom))
+    if (top < 0 || bottom - top > 1000) {
         viewport()->update();
+        return;
+    }
+    for (int row = top; row <= bottom; ++row) {
+        if (model_->Item(row) == item) {
+            viewport()->update();
+            return;
+        }
+    }
 }
 
 void List_View::keyPressEvent(QKeyEvent* event)

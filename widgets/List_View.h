@@ -26,8 +26,8 @@ class Key_Index;
 struct Packed_List_Row {
     QString fields;          // the key, then the texts, as List_Item keeps them
     QString icon;            // the icon key, empty for none
-    quint32 bold = 0;        // bit n: column n bold
-    quint32 coloured = 0;    // bit n: column n in the highlight colour
+    quint16 bold = 0;        // bit n: column n bold
+    quint16 coloured = 0;    // bit n: column n in the highlight colour
 };
 Packed_List_Row Pack_List_Row(const List_Row& row);
 
@@ -57,9 +57,8 @@ private:
     // 0xFFFF and two characters), then its characters. One allocation a row.
     QString fields_;
     List_Model* model_;
-    int row_ = -1;
-    quint32 bold_ = 0;          // bit n: column n bold
-    quint32 coloured_ = 0;      // bit n: column n in the row's colour
+    quint16 bold_ = 0;          // bit n: column n bold (16 columns at most)
+    quint16 coloured_ = 0;      // bit n: column n in the row's colour
     quint16 colour_ = 0;        // the model's brush number + 1
     quint16 icon_ = 0;          // the model's icon number + 1; 0 for none
 };
@@ -144,7 +143,7 @@ protected:
 private:
     template <typename Row>
     void Make(const QList<Row>& rows, Made_Rows& made);
-    void Redraw_Row(int row);
+    void Redraw_Item(const List_Item* item);
     void Show_Sort_Indicator();
 
     List_Model* model_;

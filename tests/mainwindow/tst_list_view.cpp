@@ -195,6 +195,35 @@ private Q_SLOTS:
         QCOMPARE(list.Key_At(1), QString("key1"));
     }
 
+    void every_key_is_found_through_many_additions_and_removals()
+    {
+        List_View list("ListContacts");
+        list.Set_Columns({{"", 10}, {"First", 1000}});
+        QSet<QString> listed;
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % 3000;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const QString key = "key" + QString::number(next());
+            if (step % 3 == 2) {
+                QCOMPARE(list.Remove_Key(key) > 0, listed.remove(key));
+            } else {
+                QCOMPARE(list.Add_Row(Row(key, key)) != nullptr, !listed.contains(key));
+                listed.insert(key);
+            }
+        }
+        QCOMPARE(list.Row_Count(), int(listed.size()));
+        for (int i = 0; i < 3000; ++i) {
+            const QString key = "key" + QString::number(i);
+            const List_Item* item = list.Find_Key(key);
+            QCOMPARE(item != nullptr, listed.contains(key));
+            if (item)
+                QCOMPARE(List_View::Item_Key(item), key);
+        }
+    }
+
     void a_row_marked_in_sight_is_drawn_again()
     {
         List_View list("ListContacts");
