@@ -152,9 +152,18 @@ def leadfile(folder):
 
 
 def startup(folder):
-    """The start-up's backup copy of the database, then the contact list query."""
+    """The start-up's backup copy of the database, as the program makes it (a
+    copy beside the older one, synced, renamed over it), then the contact list
+    query."""
     database = os.path.join(folder, "data2000.mdb")
-    shutil.copyfile(database, os.path.join(folder, "databackup.mdb"))
+    backup = os.path.join(folder, "databackup.mdb")
+    shutil.copyfile(database, backup + ".part")
+    with open(backup + ".part", "rb") as copy:
+        os.fsync(copy.fileno())
+    os.replace(backup + ".part", backup)
+    directory = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    os.fsync(directory)
+    os.close(directory)
     db = sqlite3.connect(database)
     rows = db.execute(
         "SELECT Contacts.FirstName, Contacts.LastName, Contacts.Product, Contacts.Contact_Relationship, "

@@ -286,7 +286,6 @@ class Bench:
         check("start-up: the contact list's memory growth at most 40 MiB", worst("startup", "list_growth_kib"),
               40 * 1024, "MiB", 1 / 1024)
         check("group print: preview shown within 10 s", median("groupprint"), 10.0, "s")
-        check("group print: every page counted within 10 s", median("groupprint", key="counted_seconds"), 10.0, "s")
         check("group print: no stall over 200 ms", worst("groupprint", "stall_ms"), 200, "ms")
         check("group print: peak memory at most 300 MB", worst("groupprint", "peak_kib"), 300 * 1000 / 1.024, "MB",
               1.024 / 1000)

@@ -138,9 +138,9 @@ QThreadPool* Thread_Pool(int threads, void (*wait)())
 
 QThreadPool* Report_Threads()
 {
-    // A core is left to the window.
+    // Half the cores: the rest are left to the window and the other work of the machine.
     static QThreadPool* const threads =
-        Thread_Pool(QThread::idealThreadCount() - 1, [] { Report_Threads()->waitForDone(); });
+        Thread_Pool(QThread::idealThreadCount() / 2, [] { Report_Threads()->waitForDone(); });
     return threads;
 }
 

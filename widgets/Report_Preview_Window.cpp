@@ -11,7 +11,6 @@
 #include <QPromise>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QToolBar>
