@@ -16,7 +16,6 @@ public:
     QString List_Row_Key(Main_List, int) const override { return {}; }
     void Set_Status_Panel(int, const QString&) override {}
     void Set_Status_Panel_Visible(int, bool) override {}
-    QString Shown_Contact_ID() const override { return {}; }
     void Refresh_Contact_List() override {}
 };
 

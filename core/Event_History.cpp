@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
-#include "Main_Window_Lists.h"
+#include "Engine_Notifier.h"
 #include "Outbox_Removal.h"
 #include "Shared_Routines.h"
 
@@ -134,11 +134,9 @@ qint64 Add_Event_History(qint64 ContactID, const QDateTime& EventDate, const QSt
     }
 
     if (Mark_Pending)
-        Main_Window().Set_Contact_Pending_Mark(ContactID, true);
-    if (Main_Window().Shown_Contact_ID() == QString::number(ContactID))
-        Main_Window().Add_List_Row(Main_List::Events,
-                                   Event_List_Row(Email_ID_Date, Event_Type, EventSubject,
-                                                  Event_Unique_ID, ContactID, has_attachments));
+        Q_EMIT Engine_Notices().Contact_Pending_Changed(ContactID, true);
+    Q_EMIT Engine_Notices().Event_Added(
+        ContactID, Event_List_Row(Email_ID_Date, Event_Type, EventSubject, Event_Unique_ID, ContactID, has_attachments));
     Add_Stats("Event History: " + Event_Type, 1);
     return id;
 }

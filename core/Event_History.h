@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "List_Row.h"
+
 // Adds one Eventhistory row and returns its ID; 0 when nothing was added
 // (no such contact: a message is shown; same contact and unique id already
-// stored: silently). Adds the event's list row when the contact is on display,
-// marks the contact's pending events when asked (in the database and on its
-// list row), and counts the event.
+// stored: silently). Announces the event with its list row, marks the
+// contact's pending events when asked (in the database, and announced), and
+// counts the event.
 qint64 Add_Event_History(qint64 ContactID, const QDateTime& EventDate, const QString& Event_Product,
                          const QString& Event_Type, int Timeline_Step_Number, const QString& Sender,
                          const QString& EventSubject, const QString& EventMessage, bool EventRead,
@@ -44,7 +46,6 @@ void Delete_Outbox_Attachments(qint64 Outbox_ID);
 qint64 Find_Contact_By_Email(const QString& Email);
 
 // The event-list row of an event (key "evt" + unique id + "-:::-" + contact id).
-#include "Main_Window_Lists.h"
 List_Row Event_List_Row(const QDateTime& Email_ID_Date, const QString& Event_Type,
                         const QString& EventSubject, const QString& Event_Unique_ID,
                         qint64 ContactID, bool Has_Attachments);

@@ -18,6 +18,7 @@
 #include "Data_Access.h"
 #include "Dialogs.h"
 #include "Email_Lead_Import.h"
+#include "Engine_Notifier.h"
 #include "Event_History.h"
 #include "GlobalVariables.h"
 #include "List_Rows.h"
@@ -47,20 +48,20 @@ public:
 // database work is rolled back.
 struct Message_Undo {
     QStringList files;   // stored paths whose copies still wait in the incoming folder
-    QList<QPair<Main_List, QString>> rows;
-    QList<qint64> marked;   // contacts whose rows were marked as having unread events
+    QStringList events;     // keys of the event rows announced
+    QList<qint64> marked;   // contacts announced as having unread events
 
     void Revert() const
     {
         for (const QString& file : files)
             Drop_Incoming(file);
-        for (const auto& row : rows)
-            Main_Window().Remove_List_Row(row.first, row.second);
-        // Rolled back by now: the rows show what the database kept.
+        for (const QString& key : events)
+            Q_EMIT Engine_Notices().Event_Row_Gone(key);
+        // Rolled back by now: the marks say what the database kept.
         try {
             Database db = Open_Database();
             for (const qint64 contact : marked)
-                Main_Window().Set_Contact_Pending_Mark(
+                Q_EMIT Engine_Notices().Contact_Pending_Changed(
                     contact, db.Scalar("SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {contact}).toBool());
         } catch (const Database_Error&) {
         }
@@ -68,7 +69,7 @@ struct Message_Undo {
     void Take(const Message_Undo& other)
     {
         files << other.files;
-        rows << other.rows;
+        events << other.events;
         marked << other.marked;
     }
 };
@@ -272,8 +273,7 @@ void Event_Without_Attachments(qint64 event, const List_Row& listed)
     Open_Database().Execute("UPDATE Eventhistory SET Has_Attachments = 0 WHERE ID = ?", {event});
     List_Row row = listed;
     row.icon.clear();
-    if (Main_Window().Remove_List_Row(Main_List::Events, listed.key) > 0)
-        Main_Window().Add_List_Row(Main_List::Events, row);
+    Q_EMIT Engine_Notices().Event_Row_Changed(row);
 }
 
 // The sender of a message whose From line gives no address the program can use.
@@ -325,7 +325,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
             throw Filing_Error("The lead could not be filed.");
         }
         const List_Row listed = Event_List_Row(received, "Email Entry", subject, id, lead.Contact_ID, attachments > 0);
-        undo.rows << qMakePair(Main_List::Events, listed.key);
+        undo.events << listed.key;
         undo.marked << lead.Contact_ID;
         if (attachments > 0 && save(lead.Event_ID, "E") == 0)
             Event_Without_Attachments(lead.Event_ID, listed);
@@ -345,7 +345,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
             throw Filing_Error("The event could not be added.");
         }
         const List_Row listed = Event_List_Row(received, "Email In", subject, id, contact, attachments > 0);
-        undo.rows << qMakePair(Main_List::Events, listed.key);
+        undo.events << listed.key;
         undo.marked << contact;
         if (attachments > 0 && save(event, "E") == 0)
             Event_Without_Attachments(event, listed);

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
+#include "Engine_Notifier.h"
 #include "Event_History.h"
 #include "GlobalVariables.h"
 #include "Main_Window_Lists.h"
@@ -63,7 +64,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     const QString to = Db_Text(row, "ToEmail");
     const qint64 contact = row.value("Out_Contact_ID").toLongLong();
     QString event_error;
-    QString event_row;   // the event's list row, shown when its contact is on display
+    QString event_row;   // the key of the event's row, announced when it was added
     try {
         Database db = Open_Database();
         Database_Transaction filing(db);
@@ -87,7 +88,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
             } catch (const Database_Error& e) {
                 event_error = e.Description();
                 if (!event_row.isEmpty())
-                    Main_Window().Remove_List_Row(Main_List::Events, event_row);
+                    Q_EMIT Engine_Notices().Event_Row_Gone(event_row);
                 event_row.clear();
             }
         }
@@ -95,7 +96,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
         filing.Commit();
     } catch (const Database_Error& e) {
         if (!event_row.isEmpty())
-            Main_Window().Remove_List_Row(Main_List::Events, event_row);
+            Q_EMIT Engine_Notices().Event_Row_Gone(event_row);
         Unfiled().insert(id, Unfiled_Row{row, how});
         *failure = Not_Filed_Text(to, e.Description());
         return false;

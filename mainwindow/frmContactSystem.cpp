@@ -22,6 +22,7 @@
 #include "frmPlanning.h"
 #include "frmProductCatalogQuote.h"
 #include "Dialogs.h"
+#include "Engine_Notifier.h"
 #include "Event_History_List.h"
 #include "frames/Frame_Command.h"
 #include "Group_Actions.h"
@@ -101,6 +102,7 @@ frmContactSystem::frmContactSystem(QWidget* parent)
     Detail_Splitter->setSizes({170, 430});
     Register_Main_Window(this);
     Register_Planning_Main_Window(this);
+    Follow_Engine_Notices();
 }
 
 frmContactSystem::~frmContactSystem()
@@ -429,11 +431,26 @@ void frmContactSystem::Outbox_Entry_Gone(qint64 Outbox_ID)
     frameOutbox->Outbox_Entry_Gone(Outbox_ID);
 }
 
-void frmContactSystem::Set_Contact_Pending_Mark(qint64 ContactID, bool Pending)
+// The engine's changes reach the lists that show them: an event's row only
+// while its contact is on display, the marks wherever the contact is listed.
+void frmContactSystem::Follow_Engine_Notices()
 {
-    frameContactsCommands->Set_Pending_Mark(ContactID, Pending);
-    if (Shown_Contact_ID() == QString::number(ContactID))
-        frameContact_Top_Screen->Set_Pending_Events(Pending);
+    Engine_Notifier& notices = Engine_Notices();
+    connect(&notices, &Engine_Notifier::Event_Added, this, [this](qint64 Contact_ID, const List_Row& Row) {
+        if (Shown_Contact_ID() == QString::number(Contact_ID))
+            ListEvents->Add_Row(Row);
+    });
+    connect(&notices, &Engine_Notifier::Event_Row_Changed, this, [this](const List_Row& Row) {
+        if (ListEvents->Remove_Key(Row.key) > 0)
+            ListEvents->Add_Row(Row);
+    });
+    connect(&notices, &Engine_Notifier::Event_Row_Gone, this,
+            [this](const QString& Key) { ListEvents->Remove_Key(Key); });
+    connect(&notices, &Engine_Notifier::Contact_Pending_Changed, this, [this](qint64 Contact_ID, bool Pending) {
+        frameContactsCommands->Set_Pending_Mark(Contact_ID, Pending);
+        if (Shown_Contact_ID() == QString::number(Contact_ID))
+            frameContact_Top_Screen->Set_Pending_Events(Pending);
+    });
 }
 
 // ---- Detail area -------------------------------------------------------------------

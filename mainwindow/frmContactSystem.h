@@ -80,10 +80,11 @@ public:
     QString List_Row_Key(Main_List list, int position) const override;
     void Set_Status_Panel(int panel, const QString& text) override;
     void Set_Status_Panel_Visible(int panel, bool visible) override;
-    QString Shown_Contact_ID() const override;
     void Refresh_Contact_List() override;
     void Outbox_Entry_Gone(qint64 Outbox_ID) override;
-    void Set_Contact_Pending_Mark(qint64 ContactID, bool Pending) override;
+
+    // The text of the contact-id box of the contact on display (empty: none).
+    QString Shown_Contact_ID() const;
 
     // Main_Window_Planning
     void Products_Changed() override;
@@ -113,6 +114,7 @@ private:
     void Build_Tab_Strip();
     QWidget* Build_Contacts_Area();
     void Set_Up_Panes();
+    void Follow_Engine_Notices();
     void Refresh_Layout_Sizes();
     List_View* List_Of(Main_List list) const;
     QLabel* Status_Panel(int panel) const;

@@ -5,7 +5,7 @@
 #include "Dialogs.h"
 #include "Event_History.h"
 #include "GlobalVariables.h"
-#include "Recording_Main_Window.h"
+#include "Notice_Recorder.h"
 #include "Shared_Routines.h"
 #include "Test_Support.h"
 
@@ -53,15 +53,14 @@ class Event_History_Test : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void an_event_is_stored_counted_and_listed_for_the_shown_contact()
+    void an_event_is_stored_counted_and_announced_with_its_row()
     {
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Test_Clock clock;
-        Recording_Main_Window window;
+        Notice_Recorder notices;
         Database db = folder.Db();
         const qint64 contact = Add_Contact(db);
-        window.shown_contact_id = QString::number(contact);
 
         const qint64 id = Add_Event(contact, "<1733.2@mail.example.com>", 2, true);
         QVERIFY(id > 0);
@@ -77,8 +76,9 @@ private Q_SLOTS:
         QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {contact}), 1);
         QCOMPARE(Count(db, "SELECT NumOfEvents FROM Stats WHERE Event = 'Event History: Email In'"), 1);
 
-        QCOMPARE(window.Rows(Main_List::Events).size(), 1);
-        const List_Row listed = window.Rows(Main_List::Events).first();
+        QCOMPARE(notices.events_added.size(), 1);
+        QCOMPARE(notices.events_added.first().first, contact);
+        const List_Row listed = notices.events_added.first().second;
         QCOMPARE(listed.key, "evt<1733.2@mail.example.com>-:::-" + QString::number(contact));
         QCOMPARE(listed.texts, (QStringList{"12/10/26 10:05:07", "Email In", "Quote please"}));
         QCOMPARE(listed.bold, (QList<int>{1, 2, 3}));
@@ -86,37 +86,34 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
-    void the_contact_row_is_marked_at_once_when_asked_data()
+    void the_contact_mark_is_announced_at_once_when_asked_data()
     {
         QTest::addColumn<bool>("pending");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("marked, not on display") << true << false;
-        QTest::newRow("marked, on display") << true << true;
-        QTest::newRow("read event") << false << false;
+        QTest::newRow("marked") << true;
+        QTest::newRow("read event") << false;
     }
-    void the_contact_row_is_marked_at_once_when_asked()
+    void the_contact_mark_is_announced_at_once_when_asked()
     {
         QFETCH(bool, pending);
-        QFETCH(bool, shown);
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Test_Clock clock;
-        Recording_Main_Window window;
+        Notice_Recorder notices;
         Database db = folder.Db();
         const qint64 other = Add_Contact(db);
         const qint64 contact = Add_Contact(db);
-        if (shown)
-            window.shown_contact_id = QString::number(contact);
 
         QVERIFY(Add_Event(contact, "m1", 0, pending) > 0);
-        QCOMPARE(window.pending_marks.contains(contact), pending);
-        QCOMPARE(window.pending_marks.value(contact, false), pending);
-        QVERIFY(!window.pending_marks.contains(other));
+        QCOMPARE(notices.pending_marks.contains(contact), pending);
+        QCOMPARE(notices.pending_marks.value(contact, false), pending);
+        QVERIFY(!notices.pending_marks.contains(other));
         QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {contact}), pending ? 1 : 0);
         // A duplicate adds nothing and marks nothing.
-        window.pending_marks.clear();
+        notices.pending_marks.clear();
+        notices.events_added.clear();
         QCOMPARE(Add_Event(contact, "m1", 0, true), 0);
-        QVERIFY(window.pending_marks.isEmpty());
+        QVERIFY(notices.pending_marks.isEmpty());
+        QVERIFY(notices.events_added.isEmpty());
     }
 
     void the_list_row_shows_no_clip_and_an_empty_date_when_there_is_none()
@@ -131,11 +128,10 @@ private Q_SLOTS:
     {
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
-        Recording_Main_Window window;
+        Notice_Recorder notices;
         Database db = folder.Db();
         const qint64 contact = Add_Contact(db);
         const qint64 other = Add_Contact(db);
-        window.shown_contact_id = QString::number(contact);
 
         QVERIFY(Add_Event(contact, "42") > 0);
         QCOMPARE(Add_Event(contact, "42"), qint64(0));
@@ -146,7 +142,10 @@ private Q_SLOTS:
 
         QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {contact}), 3);
         QCOMPARE(Count(db, "SELECT NumOfEvents FROM Stats WHERE Event = 'Event History: Email In'"), 4);
-        QCOMPARE(window.Rows(Main_List::Events).size(), 3);   // none for the contact not on display
+        // Each added event is announced for its own contact, the dropped one not at all.
+        QCOMPARE(notices.Events_Added_For(contact).size(), 3);
+        QCOMPARE(notices.Events_Added_For(other).size(), 1);
+        QCOMPARE(notices.events_added.size(), 4);
         QVERIFY(dialogs.messages.isEmpty());
         QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {contact}), 0);
     }
@@ -234,12 +233,11 @@ private Q_SLOTS:
         Test_Program_Folder folder;
         Scripted_Dialogs dialogs;
         Test_Clock clock;
-        Recording_Main_Window window;
+        Notice_Recorder notices;
         Database db = folder.Db();
         QStringList deleted_messages;
         Set_Mapi_Message_Deleter([&](const QString& message) { deleted_messages << message; });
         const qint64 contact = Add_Contact(db);
-        window.shown_contact_id = QString::number(contact);
 
         const qint64 event = Add_Event(contact, id);
         QVERIFY(event > 0);
@@ -248,8 +246,8 @@ private Q_SLOTS:
                  id);
         QCOMPARE(Add_Event(contact, id), qint64(0));   // the duplicate guard
         QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 1);
-        QCOMPARE(window.Rows(Main_List::Events).size(), 1);
-        QCOMPARE(window.Rows(Main_List::Events).first().key,
+        QCOMPARE(notices.Events_Added_For(contact).size(), 1);
+        QCOMPARE(notices.Events_Added_For(contact).first().key,
                  "evt" + id + "-:::-" + QString::number(contact));
         QCOMPARE(Find_Event_History(contact, id, Received), event);
 

@@ -20,6 +20,7 @@
 #include "Process_State.h"
 #include "Intake_Fixture.h"
 #include "List_Rows.h"
+#include "Notice_Recorder.h"
 #include "Recording_Main_Window.h"
 #include "Shared_Routines.h"
 #include "Test_Maildir.h"
@@ -360,7 +361,7 @@ void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_is_filed
     Intake_Fixture f;
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     const qint64 frank = Add_Contact(db, "Frank", "frank@example.com");
-    window.shown_contact_id = QString::number(frank);
+    Notice_Recorder notices;
     maildir.Deliver("plain.eml");
     const QString with_files = maildir.Deliver("attachments.eml");
     const QString unmatched_with_files = maildir.Deliver("hostile_names.eml");
@@ -383,10 +384,10 @@ void tst_mail_integration::a_message_whose_attachments_cannot_be_stored_is_filed
     QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 0);
     QCOMPARE(Count(db, "SELECT Pending_Events_To_Read FROM Contacts WHERE ID = ?", {frank}), 1);
-    QCOMPARE(window.List_Row_Count(Main_List::Events), 1);
-    QCOMPARE(window.Rows(Main_List::Events).first().icon, QString());
+    QCOMPARE(notices.Event_Rows(frank).size(), 1);
+    QCOMPARE(notices.Event_Rows(frank).first().icon, QString());
     QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 2);
-    QCOMPARE(window.pending_marks.value(frank), true);
+    QCOMPARE(notices.pending_marks.value(frank), true);
     QCOMPARE(window.panel_visible.value(7), true);
     // Of the store's messages only the one filed whole goes: the others'
     // files are found nowhere else.

@@ -9,6 +9,7 @@
 #include "Mapi_Fetch.h"
 #include "Intake_Fixture.h"
 #include "List_Rows.h"
+#include "Notice_Recorder.h"
 #include "Recording_Main_Window.h"
 #include "Test_Maildir.h"
 #include "Test_Support.h"
@@ -99,10 +100,10 @@ void tst_mail_leads::a_lead_becomes_a_contact_and_a_second_lead_only_an_event()
 
     // The same address again: only an event, with the file it carried, and
     // the contact's row shows its unread event at once.
-    window.pending_marks.clear();
+    Notice_Recorder notices;
     const QString second = maildir.Deliver("lead_again.eml");
     Get_Mapi_Email();
-    QCOMPARE(window.pending_marks.value(id), true);
+    QCOMPARE(notices.pending_marks.value(id), true);
     QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 1);
     QCOMPARE(db.Scalar("SELECT FirstName FROM Contacts").toString(), QString("John"));
     QCOMPARE(window.List_Row_Count(Main_List::Contacts), 1);

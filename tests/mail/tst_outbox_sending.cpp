@@ -8,6 +8,7 @@
 #include "Outbox_Posting.h"
 #include "Outbox_Sending.h"
 #include "Process_State.h"
+#include "Notice_Recorder.h"
 #include "Recording_Main_Window.h"
 #include "Settings.h"
 #include "Test_Support.h"
@@ -19,6 +20,7 @@ struct Outbox_Fixture {
     Test_Clock clock;
     Scripted_Dialogs dialogs;
     Recording_Main_Window window;
+    Notice_Recorder notices;
     Database db{folder.Db()};
     qint64 contact = db.Insert("INSERT INTO Contacts (FirstName, Email) VALUES ('Ann', 'ann@example.com')");
 
@@ -88,7 +90,6 @@ private Q_SLOTS:
     {
         Outbox_Fixture f;
         GlobalVariables::Outbox_List_Loaded = true;
-        f.window.shown_contact_id = QString::number(f.contact);
         const qint64 id = f.Add("Email Out", -5);
         const QString file = f.folder.Write_File("Attachments/a.txt", "a");
         f.db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(f.Count("SELECT count(*) FROM Attachments WHERE Link_Database = 'E'"), 1);
         QCOMPARE(f.Count("SELECT count(*) FROM Outbox_Attachments"), 0);
         QCOMPARE(f.window.List_Row_Count(Main_List::Outbox), 0);
-        QCOMPARE(f.window.List_Row_Count(Main_List::Events), 1);
+        QCOMPARE(f.notices.Event_Rows(f.contact).size(), 1);
         QCOMPARE(f.window.gone_outbox_entries, QList<qint64>{id});
     }
 
@@ -130,7 +131,6 @@ private Q_SLOTS:
     {
         Outbox_Fixture f;
         GlobalVariables::Outbox_List_Loaded = true;
-        f.window.shown_contact_id = QString::number(f.contact);
         const qint64 id = f.Add("Email Out", -5, "As sent");
         const qint64 other = f.Add("Email Out", -5, "Other");
         f.db.Execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON Outbox "
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!File_Sent_Outbox_Row(Outbox_Row_Now(id), f.Filing()));
         // Nothing of it is filed, not even its row in the event list.
         QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory"), 0);
-        QCOMPARE(f.window.List_Row_Count(Main_List::Events), 0);
+        QCOMPARE(f.notices.Event_Rows(f.contact).size(), 0);
         QVERIFY(f.window.gone_outbox_entries.isEmpty());
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.dialogs.messages.first().text.startsWith("The e-mail to ann@example.com was sent, but it could "

@@ -27,6 +27,16 @@ bool Row_Bold(frmContactSystem& window, qint64 contact)
     return List_View::Is_Bold(row, 1) && List_View::Is_Bold(row, 2);
 }
 
+// Two contacts; the mail of the store's fixtures comes from Frank.
+std::pair<qint64, qint64> Add_Alice_And_Frank(Database& db)
+{
+    const qint64 alice =
+        db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Alice', 'Able', 'alice@example.com')");
+    const qint64 frank =
+        db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Frank', 'Fleet', 'frank@example.com')");
+    return {alice, frank};
+}
+
 } // namespace
 
 class tst_new_mail : public QObject {
@@ -48,10 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         Window_With_Mail_Store m;
         Database db = m.s.Db();
-        const qint64 alice =
-            db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Alice', 'Able', 'alice@example.com')");
-        const qint64 frank =
-            db.Insert("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Frank', 'Fleet', 'frank@example.com')");
+        const auto [alice, frank] = Add_Alice_And_Frank(db);
         if (way == "start-up")
             m.maildir.Deliver("attachments.eml");
         frmContactSystem& w = m.Start();
@@ -99,6 +106,21 @@ private Q_SLOTS:
         QCOMPARE(m.C<QLineEdit>("txtPendingEvents")->text(), QString("True"));
         QCOMPARE(m.C<List_View>("ListEvents")->Row_Count(), 1);
         QVERIFY(List_View::Is_Bold(m.C<List_View>("ListEvents")->Row_At(1), 1));
+    }
+
+    void another_contacts_event_stays_out_of_the_shown_history()
+    {
+        Window_With_Mail_Store m;
+        Database db = m.s.Db();
+        const auto [alice, frank] = Add_Alice_And_Frank(db);
+        frmContactSystem& w = m.Start();
+        QCOMPARE(w.Shown_Contact_ID(), QString::number(alice));
+        m.maildir.Deliver("attachments.eml");
+        m.C<QAction>("mnu_Get_Mapi_Mail")->trigger();
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {frank}).toInt(), 1);
+        QVERIFY(Row_Bold(w, frank));
+        QCOMPARE(m.C<QLineEdit>("txtPendingEvents")->text(), QString("False"));
+        QCOMPARE(m.C<List_View>("ListEvents")->Row_Count(), 0);
     }
 
     void the_new_mail_sign_shows_until_the_contact_group_command_hides_it()

@@ -57,11 +57,6 @@ void Recording_Main_Window::Set_Status_Panel_Visible(int panel, bool visible)
     panel_visible[panel] = visible;
 }
 
-QString Recording_Main_Window::Shown_Contact_ID() const
-{
-    return shown_contact_id;
-}
-
 void Recording_Main_Window::Refresh_Contact_List()
 {
 }

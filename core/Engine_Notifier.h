@@ -1,0 +1,29 @@
+#pragma once
+// What the engine changed, announced to whoever shows it. The engine does not
+// know what the window shows: it says what happened, and the window decides
+// whether that concerns its lists. Emitted on the window's thread (the engine
+// works there; what runs aside hands its results back first), so a window
+// connected directly sees each change before the engine goes on.
+
+#include <QObject>
+
+#include "List_Row.h"
+
+class Engine_Notifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // An event was added to the contact's history; Row is its history row.
+    void Event_Added(qint64 Contact_ID, const List_Row& Row);
+    // An event's row changed: a list holding the row's key shows it anew.
+    void Event_Row_Changed(const List_Row& Row);
+    // The event of the row's key is no longer stored (its filing was undone).
+    void Event_Row_Gone(const QString& Key);
+    // The contact's events wait to be read, or no longer do.
+    void Contact_Pending_Changed(qint64 Contact_ID, bool Pending);
+};
+
+// The one notifier of the program.
+Engine_Notifier& Engine_Notices();
