@@ -23,6 +23,20 @@ Q_SIGNALS:
     void Event_Row_Gone(const QString& Key);
     // The contact's events wait to be read, or no longer do.
     void Contact_Pending_Changed(qint64 Contact_ID, bool Pending);
+    // A contact was made; Row is its contact-list row.
+    void Contact_Added(const List_Row& Row);
+
+    // A call or to-do entry was posted (the to-do list is loaded); its row.
+    void ToDo_Added(const List_Row& Row);
+    // The to-do entry of the row's key left the outbox.
+    void ToDo_Gone(const QString& Key);
+    // An e-mail entered the outbox and belongs on the outbox list; its row.
+    void Outbox_Row_Added(const List_Row& Row);
+    // The outbox row of the key left the outbox list.
+    void Outbox_Row_Gone(const QString& Key);
+    // The outbox entry left the outbox (sent or removed): an editor showing
+    // it forgets it, so nothing saves it back.
+    void Outbox_Entry_Gone(qint64 Outbox_ID);
 };
 
 // The one notifier of the program.

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "Database.h"
+#include "Engine_Notifier.h"
 #include "Main_Window_Lists.h"
 
 namespace {
@@ -96,15 +97,14 @@ List_Row Contact_List_Row(qint64 ID, const QString& First_Name, const QString& L
     return row;
 }
 
-bool Add_Contact_List_Item(qint64 ID, const QVariant& First_Name, const QVariant& Last_Name,
+void Add_Contact_List_Item(qint64 ID, const QVariant& First_Name, const QVariant& Last_Name,
                            const QVariant& Product, const QVariant& Relationship,
                            const QVariant& Title, bool Pending_Events_To_Read, bool New_Contact,
                            const QVariant& Email)
 {
-    return Main_Window().Add_List_Row(Main_List::Contacts,
-                                      Contact_List_Row(ID, Cell(First_Name), Cell(Last_Name), Cell(Product),
-                                                       Cell(Relationship), Cell(Title), Pending_Events_To_Read,
-                                                       New_Contact, Cell(Email)));
+    Q_EMIT Engine_Notices().Contact_Added(Contact_List_Row(ID, Cell(First_Name), Cell(Last_Name), Cell(Product),
+                                                           Cell(Relationship), Cell(Title), Pending_Events_To_Read,
+                                                           New_Contact, Cell(Email)));
 }
 
 QString Make_ToDo_Key(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox)
@@ -112,10 +112,9 @@ QString Make_ToDo_Key(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbo
     return "tdo" + QString::number(Out_Contact_ID) + Key_Separator + Key_Date_Text(Date_Sent_To_Outbox);
 }
 
-bool Add_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox,
-                        const QVariant& First_Name, const QVariant& Last_Name,
-                        const QVariant& Event_Type, const QVariant& Subject,
-                        const QDateTime& Date_To_Show)
+List_Row ToDo_List_Row(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox, const QVariant& First_Name,
+                       const QVariant& Last_Name, const QVariant& Event_Type, const QVariant& Subject,
+                       const QDateTime& Date_To_Show)
 {
     List_Row row;
     row.key = Make_ToDo_Key(Out_Contact_ID, Date_Sent_To_Outbox);
@@ -126,11 +125,19 @@ bool Add_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Out
         row.icon = "Phone";
     else if (type == "To Do")
         row.icon = "WritePad";
-    return Main_Window().Add_List_Row(Main_List::ToDo, row);
+    return row;
 }
 
-int Remove_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox)
+void Add_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox,
+                        const QVariant& First_Name, const QVariant& Last_Name,
+                        const QVariant& Event_Type, const QVariant& Subject,
+                        const QDateTime& Date_To_Show)
 {
-    return Main_Window().Remove_List_Row(Main_List::ToDo,
-                                         Make_ToDo_Key(Out_Contact_ID, Date_Sent_To_Outbox));
+    Q_EMIT Engine_Notices().ToDo_Added(ToDo_List_Row(Out_Contact_ID, Date_Sent_To_Outbox, First_Name, Last_Name,
+                                                     Event_Type, Subject, Date_To_Show));
+}
+
+void Remove_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox)
+{
+    Q_EMIT Engine_Notices().ToDo_Gone(Make_ToDo_Key(Out_Contact_ID, Date_Sent_To_Outbox));
 }

@@ -3,7 +3,9 @@
 // kind prefix, the first value and, for two-part keys, "-:::-" and a second
 // value. Dates inside keys are written in the stored date form
 // ("yyyy-MM-dd hh:mm:ss"), so that a key's date reads back to the second,
-// whatever the locale. The rows reach the window through Main_Window().
+// whatever the locale. The engine announces the rows it adds or takes away
+// through Engine_Notices(); the unmatched rows still reach the window through
+// Main_Window(), whose answer (the position a row had) picks the next row.
 
 #include <QDateTime>
 #include <QString>
@@ -37,15 +39,20 @@ QString Make_Contact_Key(qint64 ID);
 List_Row Contact_List_Row(qint64 ID, const QString& First_Name, const QString& Last_Name,
                           const QString& Product, const QString& Relationship, const QString& Title,
                           bool Pending_Events_To_Read, bool New_Contact, const QString& Email);
-bool Add_Contact_List_Item(qint64 ID, const QVariant& First_Name, const QVariant& Last_Name,
+// Announces the row of a contact just made.
+void Add_Contact_List_Item(qint64 ID, const QVariant& First_Name, const QVariant& Last_Name,
                            const QVariant& Product, const QVariant& Relationship,
                            const QVariant& Title, bool Pending_Events_To_Read, bool New_Contact,
                            const QVariant& Email);
 
 // To-do entries: "tdo" + the contact's ID + "-:::-" + the date sent to the outbox.
 QString Make_ToDo_Key(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox);
-bool Add_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox,
+List_Row ToDo_List_Row(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox, const QVariant& First_Name,
+                       const QVariant& Last_Name, const QVariant& Event_Type, const QVariant& Subject,
+                       const QDateTime& Date_To_Show);
+// Announce the entry's row, and that it is gone.
+void Add_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox,
                         const QVariant& First_Name, const QVariant& Last_Name,
                         const QVariant& Event_Type, const QVariant& Subject,
                         const QDateTime& Date_To_Show);
-int Remove_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox);
+void Remove_ToDo_List_Item(qint64 Out_Contact_ID, const QDateTime& Date_Sent_To_Outbox);

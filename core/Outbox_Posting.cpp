@@ -5,6 +5,7 @@
 #include "Attachment_Store.h"
 #include "Clock.h"
 #include "Data_Access.h"
+#include "Engine_Notifier.h"
 #include "Dialogs.h"
 #include "Field_Rules.h"
 #include "GlobalVariables.h"
@@ -110,12 +111,10 @@ Outbox_Posting Post_To_Outbox(qint64 Contact_ID, const QString& ToEmail, const Q
 
         if (Event_Type == "Email Out") {
             if (GlobalVariables::Outbox_List_Loaded)
-                Main_Window().Add_List_Row(Main_List::Outbox,
-                                           Outbox_List_Row(id, ToEmailName, ToEmail, sent, Subject));
+                Q_EMIT Engine_Notices().Outbox_Row_Added(Outbox_List_Row(id, ToEmailName, ToEmail, sent, Subject));
         } else if (Event_Type == "Send Quote") {
             if (Due_Date.addDays(-Lead_Time) < Now())
-                Main_Window().Add_List_Row(Main_List::Outbox,
-                                           Outbox_List_Row(id, ToEmailName, ToEmail, sent, Subject));
+                Q_EMIT Engine_Notices().Outbox_Row_Added(Outbox_List_Row(id, ToEmailName, ToEmail, sent, Subject));
         } else if (Event_Type == "Call Out" || Event_Type == "To Do") {
             if (GlobalVariables::ToDo_List_Loaded) {
                 QString name = ToEmailName;

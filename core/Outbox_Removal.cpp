@@ -8,9 +8,9 @@
 
 #include "Data_Access.h"
 #include "Dialogs.h"
+#include "Engine_Notifier.h"
 #include "GlobalVariables.h"
 #include "List_Rows.h"
-#include "Main_Window_Lists.h"
 #include "Outbox_Posting.h"
 
 Outbox_Entries_Removal::Outbox_Entries_Removal(Database& db, const QString& Where, const QVariantList& Values)
@@ -39,9 +39,9 @@ QStringList Outbox_Entries_Removal::Finish()
             if (GlobalVariables::ToDo_List_Loaded)
                 Remove_ToDo_List_Item(row.value("Out_Contact_ID").toLongLong(), sent);
         } else if (GlobalVariables::Outbox_List_Loaded) {
-            Main_Window().Remove_List_Row(Main_List::Outbox, Make_Outbox_Key(Db_Text(row, "ToEmail"), sent));
+            Q_EMIT Engine_Notices().Outbox_Row_Gone(Make_Outbox_Key(Db_Text(row, "ToEmail"), sent));
         }
-        Main_Window().Outbox_Entry_Gone(row.value("ID").toLongLong());
+        Q_EMIT Engine_Notices().Outbox_Entry_Gone(row.value("ID").toLongLong());
     }
     return failed;
 }

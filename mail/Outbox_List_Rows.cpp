@@ -3,19 +3,11 @@
 #include <QSqlRecord>
 
 #include "Data_Access.h"
-#include "Main_Window_Lists.h"
+#include "Engine_Notifier.h"
 
-bool Add_Outbox_List_Item(qint64 Outbox_ID, const QString& ToEmailName, const QString& ToEmail,
-                          const QDateTime& Date_Sent_To_Outbox, const QString& Subject)
+void Remove_Outbox_List_Item(const QString& ToEmail, const QDateTime& Date_Sent_To_Outbox)
 {
-    return Main_Window().Add_List_Row(
-        Main_List::Outbox, Outbox_List_Row(Outbox_ID, ToEmailName, ToEmail, Date_Sent_To_Outbox, Subject));
-}
-
-int Remove_Outbox_List_Item(const QString& ToEmail, const QDateTime& Date_Sent_To_Outbox)
-{
-    return Main_Window().Remove_List_Row(Main_List::Outbox,
-                                         Make_Outbox_Key(ToEmail, Date_Sent_To_Outbox));
+    Q_EMIT Engine_Notices().Outbox_Row_Gone(Make_Outbox_Key(ToEmail, Date_Sent_To_Outbox));
 }
 
 int Move_Outbox_Attachments_To_Event(qint64 Outbox_ID, qint64 Event_ID)

@@ -8,14 +8,9 @@
 
 #include "Outbox_Posting.h"
 
-// Adds the entry's row (icon "Clip" when it has files, else "Remove").
-// False when the list already holds a row with that key.
-bool Add_Outbox_List_Item(qint64 Outbox_ID, const QString& ToEmailName, const QString& ToEmail,
-                          const QDateTime& Date_Sent_To_Outbox, const QString& Subject);
-
-// Removes the row with that key; returns the 1-based position it had, 0 when
-// the entry was not listed (which is no error).
-int Remove_Outbox_List_Item(const QString& ToEmail, const QDateTime& Date_Sent_To_Outbox);
+// Announces that the entry's row (by its key) left the outbox list; an entry
+// that was not listed is no error.
+void Remove_Outbox_List_Item(const QString& ToEmail, const QDateTime& Date_Sent_To_Outbox);
 
 // Each Outbox_Attachments row of the entry becomes an Attachments row of the
 // event (Link_Database "E", same path and name); the files stay where they

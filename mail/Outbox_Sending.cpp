@@ -11,7 +11,6 @@
 #include "Engine_Notifier.h"
 #include "Event_History.h"
 #include "GlobalVariables.h"
-#include "Main_Window_Lists.h"
 #include "Outbox_List_Rows.h"
 #include "Outbox_Posting.h"
 #include "Process_State.h"
@@ -106,7 +105,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     if (!event_error.isEmpty())
         Message_Box("The e-mail to " + to + " was sent, but it could not be written into the contact's "
                     "history. Error: " + event_error);
-    Main_Window().Outbox_Entry_Gone(id);
+    Q_EMIT Engine_Notices().Outbox_Entry_Gone(id);
     if (GlobalVariables::Outbox_List_Loaded)
         Remove_Outbox_List_Item(to, Db_To_Date(row.value("Date_Sent_To_Outbox")));
     return true;

@@ -426,11 +426,6 @@ void frmContactSystem::Refresh_Contact_List()
     Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause);
 }
 
-void frmContactSystem::Outbox_Entry_Gone(qint64 Outbox_ID)
-{
-    frameOutbox->Outbox_Entry_Gone(Outbox_ID);
-}
-
 // The engine's changes reach the lists that show them: an event's row only
 // while its contact is on display, the marks wherever the contact is listed.
 void frmContactSystem::Follow_Engine_Notices()
@@ -451,6 +446,17 @@ void frmContactSystem::Follow_Engine_Notices()
         if (Shown_Contact_ID() == QString::number(Contact_ID))
             frameContact_Top_Screen->Set_Pending_Events(Pending);
     });
+    connect(&notices, &Engine_Notifier::Contact_Added, this,
+            [this](const List_Row& Row) { frameContactsCommands->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::ToDo_Added, this,
+            [this](const List_Row& Row) { frameToDo->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::ToDo_Gone, this,
+            [this](const QString& Key) { frameToDo->List()->Remove_Key(Key); });
+    connect(&notices, &Engine_Notifier::Outbox_Row_Added, this,
+            [this](const List_Row& Row) { frameOutbox->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::Outbox_Row_Gone, this,
+            [this](const QString& Key) { frameOutbox->List()->Remove_Key(Key); });
+    connect(&notices, &Engine_Notifier::Outbox_Entry_Gone, frameOutbox, &Outbox_Page::Outbox_Entry_Gone);
 }
 
 // ---- Detail area -------------------------------------------------------------------

@@ -81,7 +81,6 @@ public:
     void Set_Status_Panel(int panel, const QString& text) override;
     void Set_Status_Panel_Visible(int panel, bool visible) override;
     void Refresh_Contact_List() override;
-    void Outbox_Entry_Gone(qint64 Outbox_ID) override;
 
     // The text of the contact-id box of the contact on display (empty: none).
     QString Shown_Contact_ID() const;

@@ -161,9 +161,9 @@ void Outbox_Page::Fill_Outbox_List()
         Display_Outgoing_Email(Make_Outbox_Key(Db_Text(rows.first(), "ToEmail"),
                                                Db_To_Date(rows.first().value("Date_Sent_To_Outbox"))));
     for (const QSqlRecord& row : rows)
-        Add_Outbox_List_Item(row.value("ID").toLongLong(), Db_Text(row, "ToEmailName"),
-                             Db_Text(row, "ToEmail"), Db_To_Date(row.value("Date_Sent_To_Outbox")),
-                             Db_Text(row, "Subject"));
+        ListOutbox->Add_Row(Outbox_List_Row(row.value("ID").toLongLong(), Db_Text(row, "ToEmailName"),
+                                            Db_Text(row, "ToEmail"), Db_To_Date(row.value("Date_Sent_To_Outbox")),
+                                            Db_Text(row, "Subject")));
 }
 
 void Outbox_Page::Clear_Outbox_Editor()

@@ -36,9 +36,10 @@ int ToDo_Page::Fill_ToDo_List()
         "ORDER BY Outbox.Date_To_Execute_Event, Outbox.ID");
     int added = 0;
     for (const QSqlRecord& row : rows)
-        if (Add_ToDo_List_Item(row.value("Out_Contact_ID").toLongLong(), Db_To_Date(row.value("Date_Sent_To_Outbox")),
-                               row.value("FirstName"), row.value("LastName"), row.value("Out_Event_Type"),
-                               row.value("Subject"), Db_To_Date(row.value("Date_To_Execute_Event"))))
+        if (ListToDo->Add_Row(ToDo_List_Row(row.value("Out_Contact_ID").toLongLong(),
+                                            Db_To_Date(row.value("Date_Sent_To_Outbox")), row.value("FirstName"),
+                                            row.value("LastName"), row.value("Out_Event_Type"), row.value("Subject"),
+                                            Db_To_Date(row.value("Date_To_Execute_Event")))))
             ++added;
     return added;
 }

@@ -109,20 +109,22 @@ private Q_SLOTS:
                        "VALUES (?, ?, ?)",
                        {with_files, f.folder.Path(QString("Attachments/") + name), QString(name)});
 
-        QVERIFY(Add_Outbox_List_Item(with_files, "Ann", "ann@example.com", sent, "Files"));
-        QVERIFY(Add_Outbox_List_Item(without, "Bob", "bob@example.com", sent, "None"));
-        QVERIFY(!Add_Outbox_List_Item(without, "Bob", "bob@example.com", sent, "None"));
-        const QList<List_Row>& rows = f.window.Rows(Main_List::Outbox);
+        QVERIFY(f.window.Add_List_Row(Main_List::Outbox,
+                                      Outbox_List_Row(with_files, "Ann", "ann@example.com", sent, "Files")));
+        QVERIFY(f.window.Add_List_Row(Main_List::Outbox, Outbox_List_Row(without, "Bob", "bob@example.com", sent, "None")));
+        const QList<List_Row> rows = f.window.Rows(Main_List::Outbox);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].icon, QString("Clip"));
         QCOMPARE(rows[1].icon, QString("Remove"));
         QCOMPARE(rows[1].texts, QStringList({"Bob", "bob@example.com", "None"}));
         QCOMPARE(rows[1].key, Make_Outbox_Key("bob@example.com", sent));
 
-        // Removing gives the position; a row that is not listed is no error.
-        QCOMPARE(Remove_Outbox_List_Item("bob@example.com", sent), 2);
-        QCOMPARE(Remove_Outbox_List_Item("bob@example.com", sent), 0);
-        QCOMPARE(Remove_Outbox_List_Item("nobody@example.com", sent), 0);
+        // Removing takes the row by its key; a row that is not listed is no error.
+        Remove_Outbox_List_Item("bob@example.com", sent);
+        Remove_Outbox_List_Item("bob@example.com", sent);
+        Remove_Outbox_List_Item("nobody@example.com", sent);
+        QCOMPARE(f.window.Rows(Main_List::Outbox).size(), 1);
+        QCOMPARE(f.window.List_Row_Key(Main_List::Outbox, 1), Make_Outbox_Key("ann@example.com", sent));
 
         QCOMPARE(Move_Outbox_Attachments_To_Event(without, 42), 0);
         QCOMPARE(Move_Outbox_Attachments_To_Event(with_files, 42), 3);

@@ -68,9 +68,9 @@ private Q_SLOTS:
         frmContactSystem window;
         const QDateTime sent(QDate(2026, 12, 10), QTime(9, 0, 1));
         const QDateTime due(QDate(2026, 12, 11), QTime(14, 30, 0));
-        QVERIFY(Add_ToDo_List_Item(7, sent, "Ann", QVariant(), type, "Call her", due));
+        Add_ToDo_List_Item(7, sent, "Ann", QVariant(), type, "Call her", due);
         // Two entries of one contact posted in the same second share their key.
-        QVERIFY(!Add_ToDo_List_Item(7, sent, "Ann", "Lee", type, "Again", due));
+        Add_ToDo_List_Item(7, sent, "Ann", "Lee", type, "Again", due);
         QCOMPARE(Control<List_View>(&window, "ListToDo")->Row_Count(), 1);
         List_Item* row = Control<List_View>(&window, "ListToDo")->Row_At(1);
         QCOMPARE(row->text(0), QString());
@@ -105,8 +105,9 @@ private Q_SLOTS:
     {
         Test_Program_Folder folder;
         frmContactSystem window;
-        QVERIFY(Add_Contact_List_Item(5, "Ann", "Lee", QVariant(), QVariant(), "Dr", true, true, "ann@example.com"));
-        QVERIFY(!Add_Contact_List_Item(5, "Ann", "Lee", "", "", "", false, false, ""));
+        Add_Contact_List_Item(5, "Ann", "Lee", QVariant(), QVariant(), "Dr", true, true, "ann@example.com");
+        Add_Contact_List_Item(5, "Ann", "Lee", "", "", "", false, false, "");
+        QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 1);
         List_Item* row = Control<List_View>(&window, "ListContacts")->Row_At(1);
         QCOMPARE(List_View::Item_Key(row), QString("key5"));
         QCOMPARE(row->text(3), QString("ann@example.com"));
@@ -168,8 +169,11 @@ private Q_SLOTS:
     void no_window_no_rows()
     {
         QVERIFY(!Main_Window_Registered());
-        QVERIFY(Add_Contact_List_Item(5, "Ann", "Lee", "", "", "", false, false, ""));
-        QCOMPARE(Remove_ToDo_List_Item(5, QDateTime::currentDateTime()), 0);
+        // Announced to no one, asked of no one.
+        Add_Contact_List_Item(5, "Ann", "Lee", "", "", "", false, false, "");
+        Remove_ToDo_List_Item(5, QDateTime::currentDateTime());
+        QCOMPARE(Remove_Unmatched_List_Item(QDateTime::currentDateTime(), "id"), 0);
+        QCOMPARE(Main_Window().List_Row_Count(Main_List::Unmatched), 0);
     }
 };
 

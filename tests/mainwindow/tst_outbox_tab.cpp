@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "Database.h"
 #include "Dialogs.h"
+#include "Engine_Notifier.h"
 #include "Find_Control.h"
 #include "GlobalVariables.h"
 #include "Key_Toolbar.h"
@@ -269,7 +270,7 @@ private Q_SLOTS:
         // A posted entry is listed: the whole list can go, the editor still shows none.
         const QDateTime sent = f.clock.Now().addSecs(-600);
         const qint64 a = f.Add_Row("ann@example.com", sent, -30);
-        QVERIFY(Add_Outbox_List_Item(a, "Ann", "ann@example.com", sent, "Subject"));
+        QVERIFY(f.List()->Add_Row(Outbox_List_Row(a, "Ann", "ann@example.com", sent, "Subject")));
         QCOMPARE(editor_enabled(), all_off);
         QVERIFY(!remove->isEnabled());
         QVERIFY(remove_all->isEnabled());
@@ -301,9 +302,9 @@ private Q_SLOTS:
         f.Fill();
         Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->setText("Edited");
         QVERIFY(f.Page()->Modified());
-        Main_Window().Outbox_Entry_Gone(a + 1);
+        Q_EMIT Engine_Notices().Outbox_Entry_Gone(a + 1);
         QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text(), QString::number(a));
-        Main_Window().Outbox_Entry_Gone(a);
+        Q_EMIT Engine_Notices().Outbox_Entry_Gone(a);
         QVERIFY(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text().isEmpty());
         QVERIFY(!f.Page()->Modified());
 

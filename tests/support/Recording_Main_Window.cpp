@@ -1,8 +1,22 @@
 #include "Recording_Main_Window.h"
 
+#include "Engine_Notifier.h"
+
 Recording_Main_Window::Recording_Main_Window()
 {
     Register_Main_Window(this);
+    Engine_Notifier& notices = Engine_Notices();
+    const auto add_to = [this](Main_List list) { return [this, list](const List_Row& row) { Add_List_Row(list, row); }; };
+    const auto remove_from = [this](Main_List list) {
+        return [this, list](const QString& key) { Remove_List_Row(list, key); };
+    };
+    QObject::connect(&notices, &Engine_Notifier::Contact_Added, &context_, add_to(Main_List::Contacts));
+    QObject::connect(&notices, &Engine_Notifier::ToDo_Added, &context_, add_to(Main_List::ToDo));
+    QObject::connect(&notices, &Engine_Notifier::ToDo_Gone, &context_, remove_from(Main_List::ToDo));
+    QObject::connect(&notices, &Engine_Notifier::Outbox_Row_Added, &context_, add_to(Main_List::Outbox));
+    QObject::connect(&notices, &Engine_Notifier::Outbox_Row_Gone, &context_, remove_from(Main_List::Outbox));
+    QObject::connect(&notices, &Engine_Notifier::Outbox_Entry_Gone, &context_,
+                     [this](qint64 id) { gone_outbox_entries << id; });
 }
 
 Recording_Main_Window::~Recording_Main_Window()

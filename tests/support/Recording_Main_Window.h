@@ -1,9 +1,11 @@
 #pragma once
 // A main window stand-in for engine tests: keeps the rows the engine adds to
-// its lists and the texts of its status panels, registered while it lives.
+// its lists (pushed, or announced as the window follows them) and the texts of
+// its status panels, registered while it lives.
 
 #include <QHash>
 #include <QMap>
+#include <QObject>
 #include <QSet>
 
 #include "Main_Window_Lists.h"
@@ -21,7 +23,6 @@ public:
     void Set_Status_Panel(int panel, const QString& text) override;
     void Set_Status_Panel_Visible(int panel, bool visible) override;
     void Refresh_Contact_List() override;
-    void Outbox_Entry_Gone(qint64 Outbox_ID) override { gone_outbox_entries << Outbox_ID; }
 
     QList<List_Row> Rows(Main_List list) const;
     const List_Row* Row(Main_List list, const QString& key) const;
@@ -34,4 +35,5 @@ public:
 
 private:
     QHash<int, QList<List_Row>> rows_;
+    QObject context_;   // ends the connections to the notices with the window
 };
