@@ -26,6 +26,9 @@ Q_SIGNALS:
     // A contact was made; Row is its contact-list row.
     void Contact_Added(const List_Row& Row);
 
+    // An e-mail that matched no contact was filed (the unmatched list is loaded); its row.
+    void Unmatched_Added(const List_Row& Row);
+
     // A call or to-do entry was posted (the to-do list is loaded); its row.
     void ToDo_Added(const List_Row& Row);
     // The to-do entry of the row's key left the outbox.

@@ -53,9 +53,8 @@ QString Make_Unmatched_Key(const QDateTime& Received_Date, const QString& Email_
     return "unm" + Email_Unique_ID + Key_Separator + Key_Date_Text(Received_Date);
 }
 
-bool Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subject,
-                             const QDateTime& Received_Date, const QString& Email_Unique_ID,
-                             bool Has_Attachments)
+List_Row Unmatched_List_Row(const QVariant& Sender_Name, const QVariant& Subject, const QDateTime& Received_Date,
+                            const QString& Email_Unique_ID, bool Has_Attachments)
 {
     List_Row row;
     row.key = Make_Unmatched_Key(Received_Date, Email_Unique_ID);
@@ -63,7 +62,15 @@ bool Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subjec
               << Received_Date.toString("MM/dd/yyyy HH:mm:ss");
     if (Has_Attachments)
         row.icon = "Clip";
-    return Main_Window().Add_List_Row(Main_List::Unmatched, row);
+    return row;
+}
+
+void Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subject,
+                             const QDateTime& Received_Date, const QString& Email_Unique_ID,
+                             bool Has_Attachments)
+{
+    Q_EMIT Engine_Notices().Unmatched_Added(
+        Unmatched_List_Row(Sender_Name, Subject, Received_Date, Email_Unique_ID, Has_Attachments));
 }
 
 int Remove_Unmatched_List_Item(const QDateTime& Received_Date, const QString& Email_Unique_ID)

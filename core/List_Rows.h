@@ -4,8 +4,8 @@
 // value. Dates inside keys are written in the stored date form
 // ("yyyy-MM-dd hh:mm:ss"), so that a key's date reads back to the second,
 // whatever the locale. The engine announces the rows it adds or takes away
-// through Engine_Notices(); the unmatched rows still reach the window through
-// Main_Window(), whose answer (the position a row had) picks the next row.
+// through Engine_Notices(); an unmatched row is still taken away through
+// Main_Window(), whose answer (the position the row had) picks the next row.
 
 #include <QDateTime>
 #include <QString>
@@ -25,8 +25,10 @@ QDateTime Key_Date(const QString& Text);
 
 // Unmatched e-mails: "unm" + unique id + "-:::-" + received date.
 QString Make_Unmatched_Key(const QDateTime& Received_Date, const QString& Email_Unique_ID);
-// False when the list holds the key already.
-bool Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subject,
+List_Row Unmatched_List_Row(const QVariant& Sender_Name, const QVariant& Subject, const QDateTime& Received_Date,
+                            const QString& Email_Unique_ID, bool Has_Attachments);
+// Announces the row of an unmatched e-mail just filed.
+void Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subject,
                              const QDateTime& Received_Date, const QString& Email_Unique_ID,
                              bool Has_Attachments);
 // The 1-based position the row had (0 when it was not listed).

@@ -448,6 +448,8 @@ void frmContactSystem::Follow_Engine_Notices()
     });
     connect(&notices, &Engine_Notifier::Contact_Added, this,
             [this](const List_Row& Row) { frameContactsCommands->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::Unmatched_Added, this,
+            [this](const List_Row& Row) { frameUnmatched->List()->Add_Row(Row); });
     connect(&notices, &Engine_Notifier::ToDo_Added, this,
             [this](const List_Row& Row) { frameToDo->List()->Add_Row(Row); });
     connect(&notices, &Engine_Notifier::ToDo_Gone, this,

@@ -139,9 +139,10 @@ void Unmatched_Page::Fill_Unmatched_List()
         "SELECT Email_Unique_ID, Has_Attachments, Email_Subject, Email_Received_Date, Email_From_Name, "
         "Email_From FROM NewEmails ORDER BY Email_From_Name, ID");
     for (const QSqlRecord& row : rows)
-        Add_Unmatched_List_Item(row.value("Email_From_Name"), row.value("Email_Subject"),
-                                Db_To_Date(row.value("Email_Received_Date")), Db_Text(row, "Email_Unique_ID"),
-                                row.value("Has_Attachments").toLongLong() != 0);
+        ListUnmatched->Add_Row(Unmatched_List_Row(row.value("Email_From_Name"), row.value("Email_Subject"),
+                                                  Db_To_Date(row.value("Email_Received_Date")),
+                                                  Db_Text(row, "Email_Unique_ID"),
+                                                  row.value("Has_Attachments").toLongLong() != 0));
     if (ListUnmatched->Row_Count() > 0) {
         Show_Unmatched_Email(ListUnmatched->Key_At(1));
         ListUnmatched->Select_At(1);

@@ -88,7 +88,10 @@ private Q_SLOTS:
         frmContactSystem window;
         const QDateTime received(QDate(2026, 12, 10), QTime(8, 0, 0));
         for (int i = 0; i < 3; ++i)
-            QVERIFY(Add_Unmatched_List_Item("Sender", "Subject", received.addSecs(i), QString("id%1").arg(i), i == 1));
+            Add_Unmatched_List_Item("Sender", "Subject", received.addSecs(i), QString("id%1").arg(i), i == 1);
+        // A key the list holds already is not listed twice.
+        Add_Unmatched_List_Item("Sender", "Again", received, "id0", false);
+        QCOMPARE(Control<List_View>(&window, "ListUnmatched")->Row_Count(), 3);
         QCOMPARE(Control<List_View>(&window, "ListUnmatched")->Row_At(2)->text(3),
                  QString("12/10/2026 08:00:01"));
         QVERIFY(!Control<List_View>(&window, "ListUnmatched")->Row_At(2)->icon(0).isNull());

@@ -11,6 +11,7 @@ Recording_Main_Window::Recording_Main_Window()
         return [this, list](const QString& key) { Remove_List_Row(list, key); };
     };
     QObject::connect(&notices, &Engine_Notifier::Contact_Added, &context_, add_to(Main_List::Contacts));
+    QObject::connect(&notices, &Engine_Notifier::Unmatched_Added, &context_, add_to(Main_List::Unmatched));
     QObject::connect(&notices, &Engine_Notifier::ToDo_Added, &context_, add_to(Main_List::ToDo));
     QObject::connect(&notices, &Engine_Notifier::ToDo_Gone, &context_, remove_from(Main_List::ToDo));
     QObject::connect(&notices, &Engine_Notifier::Outbox_Row_Added, &context_, add_to(Main_List::Outbox));
