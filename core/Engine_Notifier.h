@@ -28,6 +28,8 @@ Q_SIGNALS:
 
     // An e-mail that matched no contact was filed (the unmatched list is loaded); its row.
     void Unmatched_Added(const List_Row& Row);
+    // The unmatched e-mail of the row's key is no longer stored (deleted or filed).
+    void Unmatched_Gone(const QString& Key);
 
     // A call or to-do entry was posted (the to-do list is loaded); its row.
     void ToDo_Added(const List_Row& Row);

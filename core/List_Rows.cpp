@@ -4,7 +4,6 @@
 
 #include "Database.h"
 #include "Engine_Notifier.h"
-#include "Main_Window_Lists.h"
 
 namespace {
 
@@ -73,10 +72,9 @@ void Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subjec
         Unmatched_List_Row(Sender_Name, Subject, Received_Date, Email_Unique_ID, Has_Attachments));
 }
 
-int Remove_Unmatched_List_Item(const QDateTime& Received_Date, const QString& Email_Unique_ID)
+void Remove_Unmatched_List_Item(const QDateTime& Received_Date, const QString& Email_Unique_ID)
 {
-    return Main_Window().Remove_List_Row(Main_List::Unmatched,
-                                         Make_Unmatched_Key(Received_Date, Email_Unique_ID));
+    Q_EMIT Engine_Notices().Unmatched_Gone(Make_Unmatched_Key(Received_Date, Email_Unique_ID));
 }
 
 QString Make_Contact_Key(qint64 ID)

@@ -4,14 +4,13 @@
 // value. Dates inside keys are written in the stored date form
 // ("yyyy-MM-dd hh:mm:ss"), so that a key's date reads back to the second,
 // whatever the locale. The engine announces the rows it adds or takes away
-// through Engine_Notices(); an unmatched row is still taken away through
-// Main_Window(), whose answer (the position the row had) picks the next row.
+// through Engine_Notices().
 
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-#include "Main_Window_Lists.h"
+#include "List_Row.h"
 
 inline constexpr const char* Key_Separator = "-:::-";
 
@@ -31,8 +30,8 @@ List_Row Unmatched_List_Row(const QVariant& Sender_Name, const QVariant& Subject
 void Add_Unmatched_List_Item(const QVariant& Sender_Name, const QVariant& Subject,
                              const QDateTime& Received_Date, const QString& Email_Unique_ID,
                              bool Has_Attachments);
-// The 1-based position the row had (0 when it was not listed).
-int Remove_Unmatched_List_Item(const QDateTime& Received_Date, const QString& Email_Unique_ID);
+// Announces that the unmatched e-mail is gone.
+void Remove_Unmatched_List_Item(const QDateTime& Received_Date, const QString& Email_Unique_ID);
 
 // Contacts: "key" + ID; names bold while events wait to be read, in the
 // highlight colour while the contact is new.

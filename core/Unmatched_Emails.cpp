@@ -19,8 +19,8 @@ const char* const Shown_Email =
 // One e-mail with its stored files, its list row and its copy in the mail
 // store: its rows go in one transaction, the files only once that has
 // committed (the paths of those that could not be removed are added to
-// Files_Left). Returns the list position the row had (0 when not listed).
-int Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Left)
+// Files_Left).
+void Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Left)
 {
     const qint64 id = row.value("ID").toLongLong();
     const QString unique_id = Db_Text(row, "Email_Unique_ID");
@@ -32,28 +32,22 @@ int Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Lef
         transaction.Commit();
     }
     Files_Left << Remove_Unreferenced_Files(db, files);
-    const int position = Remove_Unmatched_List_Item(Db_To_Date(row.value("Email_Received_Date")), unique_id);
+    Remove_Unmatched_List_Item(Db_To_Date(row.value("Email_Received_Date")), unique_id);
     Delete_Mapi_Message(unique_id);
-    return position;
 }
 
-int Delete_Email_Rows(const QString& where, const QVariantList& params, QStringList* Files_Left)
+void Delete_Email_Rows(const QString& where, const QVariantList& params, QStringList* Files_Left)
 {
     Database db = Open_Database();
     const QList<QSqlRecord> rows =
         db.Select("SELECT ID, Email_Unique_ID, Email_Received_Date FROM NewEmails " + where + " ORDER BY ID", params);
-    int position = 0;
     QStringList files_left;
-    for (const QSqlRecord& row : rows) {
-        const int removed = Delete_Email_Row(db, row, files_left);
-        if (removed > 0)
-            position = removed;
-    }
+    for (const QSqlRecord& row : rows)
+        Delete_Email_Row(db, row, files_left);
     if (Files_Left)
         *Files_Left << files_left;
     else
         Report_Files_Left(files_left);
-    return position;
 }
 
 QString Shown_Date(const QVariant& value)
@@ -132,38 +126,38 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
             continue;
         }
         ++result.Filed;
-        const int position = Remove_Unmatched_List_Item(received, unique_id);
-        if (position > 0)
-            result.Position = position;
+        Remove_Unmatched_List_Item(received, unique_id);
     }
     return result;
 }
 
-int Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date,
-                           QStringList* Files_Left)
+void Delete_Unmatched_Email(const QString& Email_Unique_ID, const QDateTime& Email_Received_Date,
+                            QStringList* Files_Left)
 {
-    return Delete_Email_Rows("WHERE Email_Unique_ID = ? AND Email_Received_Date = ?",
+    Delete_Email_Rows("WHERE Email_Unique_ID = ? AND Email_Received_Date = ?",
                              {Email_Unique_ID, Email_Received_Date}, Files_Left);
 }
 
-int Delete_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
+void Delete_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
 {
     if (Email_From.isEmpty())
-        return Delete_Email_Rows("WHERE Email_From IS NULL OR Email_From = ''", {}, Files_Left);
-    return Delete_Email_Rows("WHERE Email_From = ?", {Email_From}, Files_Left);
+        Delete_Email_Rows("WHERE Email_From IS NULL OR Email_From = ''", {}, Files_Left);
+    else
+        Delete_Email_Rows("WHERE Email_From = ?", {Email_From}, Files_Left);
 }
 
-int Delete_All_Unmatched_Emails(QStringList* Files_Left)
+void Delete_All_Unmatched_Emails(QStringList* Files_Left)
 {
-    return Delete_Email_Rows(QString(), {}, Files_Left);
+    Delete_Email_Rows(QString(), {}, Files_Left);
 }
 
-std::optional<int> Junk_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
+bool Junk_Unmatched_Emails_From(const QString& Email_From, QStringList* Files_Left)
 {
     // Deleted without being junk, the sender's next e-mail would come in again.
     if (!Add_To_Junk_Emails(Email_From))
-        return std::nullopt;
-    return Delete_Unmatched_Emails_From(Email_From, Files_Left);
+        return false;
+    Delete_Unmatched_Emails_From(Email_From, Files_Left);
+    return true;
 }
 
 Report_Document rptEmail_Unmatched_Report::Build(const QList<QSqlRecord>& Emails)

@@ -357,7 +357,7 @@ void frmContactSystem::Refresh_Layout_Sizes()
         widget->updateGeometry();
 }
 
-// ---- The list interface of the engine ---------------------------------------
+// ---- The lists and the status bar ----------------------------------------------
 
 List_View* frmContactSystem::List_Of(Main_List list) const
 {
@@ -369,31 +369,6 @@ List_View* frmContactSystem::List_Of(Main_List list) const
     case Main_List::Outbox: return frameOutbox->List();
     }
     return nullptr;
-}
-
-bool frmContactSystem::Add_List_Row(Main_List list, const List_Row& row)
-{
-    return List_Of(list)->Add_Row(row) != nullptr;
-}
-
-int frmContactSystem::Remove_List_Row(Main_List list, const QString& key)
-{
-    return List_Of(list)->Remove_Key(key);
-}
-
-void frmContactSystem::Select_List_Row(Main_List list, int position)
-{
-    List_Of(list)->Select_At(position);
-}
-
-int frmContactSystem::List_Row_Count(Main_List list) const
-{
-    return List_Of(list)->Row_Count();
-}
-
-QString frmContactSystem::List_Row_Key(Main_List list, int position) const
-{
-    return List_Of(list)->Key_At(position);
 }
 
 QLabel* frmContactSystem::Status_Panel(int panel) const

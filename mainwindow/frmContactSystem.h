@@ -73,11 +73,6 @@ public:
     bool Save_Pending_Edits_Outbox_First() override;
 
     // Main_Window_Lists
-    bool Add_List_Row(Main_List list, const List_Row& row) override;
-    int Remove_List_Row(Main_List list, const QString& key) override;
-    void Select_List_Row(Main_List list, int position) override;
-    int List_Row_Count(Main_List list) const override;
-    QString List_Row_Key(Main_List list, int position) const override;
     void Set_Status_Panel(int panel, const QString& text) override;
     void Set_Status_Panel_Visible(int panel, bool visible) override;
     void Refresh_Contact_List() override;

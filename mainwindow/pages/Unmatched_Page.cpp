@@ -16,6 +16,7 @@
 #include "Clock.h"
 #include "Data_Access.h"
 #include "Dialogs.h"
+#include "Engine_Notifier.h"
 #include "Key_Toolbar.h"
 #include "List_Recordset.h"
 #include "List_Rows.h"
@@ -129,6 +130,14 @@ Unmatched_Page::Unmatched_Page(Pending_Edits& edits, QWidget* parent)
             &Unmatched_Page::ToolUnmatchedEmailing_ButtonClick);
     connect(ToolManageEmaiAttachment, &Key_Toolbar::Button_Menu_Click, this,
             &Unmatched_Page::ToolManageEmaiAttachment_ButtonMenuClick);
+    connect(&Engine_Notices(), &Engine_Notifier::Unmatched_Gone, this, &Unmatched_Page::Unmatched_Row_Gone);
+}
+
+void Unmatched_Page::Unmatched_Row_Gone(const QString& Key)
+{
+    const int position = ListUnmatched->Remove_Key(Key);
+    if (position > 0)
+        last_removed_at_ = position;
 }
 
 void Unmatched_Page::Fill_Unmatched_List()
@@ -298,6 +307,7 @@ void Unmatched_Page::Convert_Unmatched_Email_To_Contact()
         Message_Box("There is no message to convert!");
         return;
     }
+    last_removed_at_ = 0;
     const Unmatched_Conversion done =
         ::Convert_Unmatched_Email_To_Contact(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()));
     switch (done.Result) {
@@ -310,10 +320,8 @@ void Unmatched_Page::Convert_Unmatched_Email_To_Contact()
     case Unmatched_Conversion::Outcome::Converted:
         break;
     }
-    if (done.Filed > 0) {
-        int position = done.Position;
-        Select_Unmatched_Item_At(position);
-    }
+    if (done.Filed > 0)
+        Select_Unmatched_Item_At(last_removed_at_);
     if (done.Not_Filed > 0)
         Message_Box(QString("%1 e-mail(s) of this sender could not be filed under the contact and stay unmatched: ")
                         .arg(done.Not_Filed)
@@ -330,10 +338,10 @@ void Unmatched_Page::Delete_Unmatched_Email()
         && Message_Box("Do you want to delete the message?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     QStringList left;
-    int position =
-        ::Delete_Unmatched_Email(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()), &left);
+    last_removed_at_ = 0;
+    ::Delete_Unmatched_Email(txtUnmatchedUniqueID->text(), Key_Date(txtUnmatchedUniqueDate->text()), &left);
     // The rows are gone: the page shows that before the files left are said.
-    Select_Unmatched_Item_At(position);
+    Select_Unmatched_Item_At(last_removed_at_);
     Report_Files_Left(left);
 }
 
@@ -346,8 +354,9 @@ void Unmatched_Page::Delete_All_Emails_From_Source()
     if (Message_Box("Do you want to delete all the emails from this source?", vbYesNo | vbDefaultButton2) != vbYes)
         return;
     QStringList left;
-    int position = Delete_Unmatched_Emails_From(UnmatchedEmail->text(), &left);
-    Select_Unmatched_Item_At(position);
+    last_removed_at_ = 0;
+    Delete_Unmatched_Emails_From(UnmatchedEmail->text(), &left);
+    Select_Unmatched_Item_At(last_removed_at_);
     Report_Files_Left(left);
 }
 
@@ -365,10 +374,10 @@ void Unmatched_Page::Junk_Unmatched_Email()
     if (Message_Box("Do you want to Junk this e-mail?", vbOKCancel | vbDefaultButton2) != vbOK)
         return;
     QStringList left;
-    std::optional<int> position = Junk_Unmatched_Emails_From(UnmatchedEmail->text(), &left);
+    last_removed_at_ = 0;
     // Not on the junk list (said): the e-mails stay.
-    if (position)
-        Select_Unmatched_Item_At(*position);
+    if (Junk_Unmatched_Emails_From(UnmatchedEmail->text(), &left))
+        Select_Unmatched_Item_At(last_removed_at_);
     Report_Files_Left(left);
 }
 

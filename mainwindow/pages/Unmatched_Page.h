@@ -69,7 +69,12 @@ private:
     QString Shown_Key() const;
     // Leaves the reply: the fields locked again, the sending toolbar hidden.
     void End_Reply();
+    // An e-mail the engine let go: its row leaves the list.
+    void Unmatched_Row_Gone(const QString& Key);
 
     Pending_Edits& edits_;
     bool replying_ = false;
+    // The 1-based position of the last row removed since an action began (0:
+    // none): the row shown next is the one that moved up into it.
+    int last_removed_at_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "Attachment_Store.h"
 #include "Data_Access.h"
 #include "List_Rows.h"
+#include "Notice_Recorder.h"
 #include "Recording_Main_Window.h"
 #include "Report_Document.h"
 #include "Report_Preview.h"
@@ -32,6 +33,7 @@ struct Unmatched_Fixture {
     Scripted_Dialogs dialogs;
     Test_Clock clock;
     Recording_Main_Window window;
+    Notice_Recorder notices;
     Database db{folder.Db()};
     QStringList deleted_messages;
     qint64 first = 0, second = 0, other = 0;
@@ -161,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 1);
         QCOMPARE(f.Count("SELECT ID FROM NewEmails"), int(f.other));
         QCOMPARE(f.Listed_Keys(), QStringList({Make_Unmatched_Key(Other_Received, Other_ID)}));
-        QCOMPARE(done.Position, 2);
+        QCOMPARE(f.notices.unmatched_gone, QStringList({Make_Unmatched_Key(First_Received, First_ID),
+                                                        Make_Unmatched_Key(Second_Received, Second_ID)}));
         QVERIFY(f.deleted_messages.isEmpty());
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
     }
@@ -230,33 +233,39 @@ private Q_SLOTS:
 
     void the_deletes_data()
     {
+        const QString first = Make_Unmatched_Key(First_Received, First_ID);
+        const QString second = Make_Unmatched_Key(Second_Received, Second_ID);
+        const QString other = Make_Unmatched_Key(Other_Received, Other_ID);
         QTest::addColumn<QString>("which");
         QTest::addColumn<QStringList>("left_ids");
         QTest::addColumn<QStringList>("deleted_messages");
-        QTest::addColumn<int>("position");
-        QTest::newRow("one e-mail") << "one" << QStringList({First_ID, Other_ID}) << QStringList({Second_ID}) << 3;
+        QTest::addColumn<QStringList>("gone");
+        QTest::newRow("one e-mail") << "one" << QStringList({First_ID, Other_ID}) << QStringList({Second_ID})
+                                    << QStringList({second});
         QTest::newRow("from the sender") << "sender" << QStringList({Other_ID}) << QStringList({First_ID, Second_ID})
-                                         << 2;
-        QTest::newRow("junk") << "junk" << QStringList({Other_ID}) << QStringList({First_ID, Second_ID}) << 2;
-        QTest::newRow("all") << "all" << QStringList() << QStringList({First_ID, Other_ID, Second_ID}) << 1;
+                                         << QStringList({first, second});
+        QTest::newRow("junk") << "junk" << QStringList({Other_ID}) << QStringList({First_ID, Second_ID})
+                              << QStringList({first, second});
+        QTest::newRow("all") << "all" << QStringList() << QStringList({First_ID, Other_ID, Second_ID})
+                             << QStringList({first, other, second});
     }
     void the_deletes()
     {
         QFETCH(QString, which);
         QFETCH(QStringList, left_ids);
         QFETCH(QStringList, deleted_messages);
-        QFETCH(int, position);
+        QFETCH(QStringList, gone);
         Unmatched_Fixture f;
-        int removed = 0;
         if (which == "one")
-            removed = Delete_Unmatched_Email(Second_ID, Second_Received);
+            Delete_Unmatched_Email(Second_ID, Second_Received);
         else if (which == "sender")
-            removed = Delete_Unmatched_Emails_From(Sender);
+            Delete_Unmatched_Emails_From(Sender);
         else if (which == "junk")
-            removed = Junk_Unmatched_Emails_From(Sender).value_or(-1);
+            QVERIFY(Junk_Unmatched_Emails_From(Sender));
         else
-            removed = Delete_All_Unmatched_Emails();
-        QCOMPARE(removed, position);
+            Delete_All_Unmatched_Emails();
+        // In table order, so a list following them knows the last row it lost.
+        QCOMPARE(f.notices.unmatched_gone, gone);
         QStringList left;
         for (const QSqlRecord& row : f.db.Select("SELECT Email_Unique_ID FROM NewEmails ORDER BY ID"))
             left << row.value(0).toString();
@@ -274,7 +283,8 @@ private Q_SLOTS:
     {
         Unmatched_Fixture f;
         f.db.Execute("CREATE TRIGGER full BEFORE INSERT ON JunkEmails BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-        QCOMPARE(Junk_Unmatched_Emails_From(Sender), std::nullopt);
+        QVERIFY(!Junk_Unmatched_Emails_From(Sender));
+        QVERIFY(f.notices.unmatched_gone.isEmpty());
         QCOMPARE(f.dialogs.Texts(), QStringList({"Error on Adding to Junk Emails: " + QString(Sender) + " At disk is full"}));
         QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 3);
         QVERIFY(f.deleted_messages.isEmpty());

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(List_View::Item_Key(row), Make_ToDo_Key(7, sent));
     }
 
-    void removal_gives_the_position()
+    void the_unmatched_page_follows_what_is_gone()
     {
         Test_Program_Folder folder;
         frmContactSystem window;
@@ -96,12 +96,14 @@ private Q_SLOTS:
                  QString("12/10/2026 08:00:01"));
         QVERIFY(!Control<List_View>(&window, "ListUnmatched")->Row_At(2)->icon(0).isNull());
         QVERIFY(Control<List_View>(&window, "ListUnmatched")->Row_At(1)->icon(0).isNull());
-        QCOMPARE(Remove_Unmatched_List_Item(received.addSecs(1), "id1"), 2);
-        QCOMPARE(Remove_Unmatched_List_Item(received.addSecs(1), "id1"), 0);
-        QCOMPARE(Main_Window().List_Row_Count(Main_List::Unmatched), 2);
-        Main_Window().Select_List_Row(Main_List::Unmatched, 9);
         List_View* unmatched = Control<List_View>(&window, "ListUnmatched");
-        QCOMPARE(unmatched->currentItem(), unmatched->Row_At(2));
+        Remove_Unmatched_List_Item(received.addSecs(1), "id1");
+        // Gone twice, or never listed: nothing more leaves.
+        Remove_Unmatched_List_Item(received.addSecs(1), "id1");
+        Remove_Unmatched_List_Item(received, "id9");
+        QCOMPARE(unmatched->Row_Count(), 2);
+        QCOMPARE(unmatched->Key_At(1), Make_Unmatched_Key(received, "id0"));
+        QCOMPARE(unmatched->Key_At(2), Make_Unmatched_Key(received.addSecs(2), "id2"));
     }
 
     void contact_rows_marks()
@@ -175,8 +177,7 @@ private Q_SLOTS:
         // Announced to no one, asked of no one.
         Add_Contact_List_Item(5, "Ann", "Lee", "", "", "", false, false, "");
         Remove_ToDo_List_Item(5, QDateTime::currentDateTime());
-        QCOMPARE(Remove_Unmatched_List_Item(QDateTime::currentDateTime(), "id"), 0);
-        QCOMPARE(Main_Window().List_Row_Count(Main_List::Unmatched), 0);
+        Remove_Unmatched_List_Item(QDateTime::currentDateTime(), "id");
     }
 };
 

@@ -384,6 +384,49 @@ private Q_SLOTS:
             QCOMPARE(f.List()->currentItem(), f.List()->Row_At(1));
     }
 
+    void the_next_row_shown_takes_the_place_of_the_last_one_removed_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("next");
+        const QStringList without_ann{"Bob", "Cara"};
+        QTest::newRow("one in the middle") << "Bob" << "Delete" << 0 << QStringList({"Ann", "Cara", "Zed"}) << "Cara";
+        QTest::newRow("the last one") << "Zed" << "Delete" << 0 << QStringList({"Ann", "Bob", "Cara"}) << "Cara";
+        // Ann's address is on the first and the last row: the list ends before the place the last left.
+        QTest::newRow("from the sender") << "Ann" << "SDelete" << int(vbYes) << without_ann << "Cara";
+        QTest::newRow("junk") << "Ann" << "Junk" << int(vbOK) << without_ann << "Cara";
+        QTest::newRow("convert") << "Ann" << "Convert" << 0 << without_ann << "Cara";
+    }
+    void the_next_row_shown_takes_the_place_of_the_last_one_removed()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QStringList, left);
+        QFETCH(QString, next);
+        Actions_Fixture f;
+        Update_Settings([](Program_Settings& s) { s.Confirm_Email_Deletes = false; });
+        f.maildir.Deliver_Content(Mail("Ann <ann@example.com>", "From Ann", "a"));
+        f.maildir.Deliver_Content(Mail("Bob <bob@example.com>", "From Bob", "b"));
+        f.maildir.Deliver_Content(Mail("Cara <cara@example.com>", "From Cara", "c"));
+        f.maildir.Deliver_Content(Mail("Zed <ann@example.com>", "From Zed", "z"));
+        f.Open_Page();
+        QCOMPARE(f.Listed_Senders(), QStringList({"Ann", "Bob", "Cara", "Zed"}));
+        f.Show_Row_Of(shown);
+        QCOMPARE(f.Box("UnmatchedName")->text(), shown);
+        if (answer)
+            f.dialogs.answers << answer;
+        if (command == "SDelete")
+            Click_Tool_Menu(&f.window, "ToolUnmatchedActions", "Delete", command);
+        else
+            f.Action(command);
+        QCOMPARE(f.Listed_Senders(), left);
+        QCOMPARE(f.Box("UnmatchedName")->text(), next);
+        QCOMPARE(f.List()->currentItem(), f.List()->Row_At(int(left.indexOf(next)) + 1));
+    }
+
     void delete_without_confirmation_asks_nothing()
     {
         Actions_Fixture f;

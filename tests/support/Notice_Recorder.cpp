@@ -11,6 +11,8 @@ Notice_Recorder::Notice_Recorder()
                      [this](const QString& Key) { event_rows_gone << Key; });
     QObject::connect(&notices, &Engine_Notifier::Contact_Pending_Changed, &context_,
                      [this](qint64 Contact_ID, bool Pending) { pending_marks[Contact_ID] = Pending; });
+    QObject::connect(&notices, &Engine_Notifier::Unmatched_Gone, &context_,
+                     [this](const QString& Key) { unmatched_gone << Key; });
 }
 
 QList<List_Row> Notice_Recorder::Events_Added_For(qint64 Contact_ID) const

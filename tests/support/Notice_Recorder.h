@@ -15,6 +15,7 @@ public:
     QList<List_Row> event_rows_changed;
     QStringList event_rows_gone;
     QMap<qint64, bool> pending_marks;              // the last mark announced for each contact
+    QStringList unmatched_gone;                    // keys of the unmatched e-mails gone, in order
 
     // The rows of the events announced for the contact.
     QList<List_Row> Events_Added_For(qint64 Contact_ID) const;

@@ -12,6 +12,7 @@ Recording_Main_Window::Recording_Main_Window()
     };
     QObject::connect(&notices, &Engine_Notifier::Contact_Added, &context_, add_to(Main_List::Contacts));
     QObject::connect(&notices, &Engine_Notifier::Unmatched_Added, &context_, add_to(Main_List::Unmatched));
+    QObject::connect(&notices, &Engine_Notifier::Unmatched_Gone, &context_, remove_from(Main_List::Unmatched));
     QObject::connect(&notices, &Engine_Notifier::ToDo_Added, &context_, add_to(Main_List::ToDo));
     QObject::connect(&notices, &Engine_Notifier::ToDo_Gone, &context_, remove_from(Main_List::ToDo));
     QObject::connect(&notices, &Engine_Notifier::Outbox_Row_Added, &context_, add_to(Main_List::Outbox));
@@ -43,11 +44,6 @@ int Recording_Main_Window::Remove_List_Row(Main_List list, const QString& key)
         }
     }
     return 0;
-}
-
-void Recording_Main_Window::Select_List_Row(Main_List, int position)
-{
-    selected = position;
 }
 
 int Recording_Main_Window::List_Row_Count(Main_List list) const
