@@ -182,11 +182,15 @@ void Compact_Database()
 
 } // namespace
 
-void Backup_And_Compact_Database()
+void Backup_And_Compact_Database(const Reads_Beside_Backup& Reads)
 {
     // The copy must see the file as a whole, with no connection writing to it.
     Database::Close_All();
+    if (Reads.start)
+        Reads.start();
     Backup_Database();
+    if (Reads.finish)
+        Reads.finish();
 
     // Asked before anything else runs: the compaction it was is tried again
     // at once rather than six starts later, and its file goes with it.

@@ -1,11 +1,15 @@
 #include "List_Recordset.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 #include "Data_Access.h"
 #include "Dialogs.h"
+#include "GlobalVariables.h"
 #include "Shared_Routines.h"
 
 namespace {
@@ -28,6 +32,47 @@ bool Open_List(const QString& sql, const std::function<void(Database&)>& read)
     }
 }
 
+using Row_Maker = std::function<List_Row(const Row_Values&)>;
+using Slice_Taker = std::function<void(QList<Packed_List_Row>&)>;
+
+// Reads the rows into slices, handing each full one and the last to hand_over.
+void Read_Slices(Database& db, const QString& sql, const QVariantList& params, int slice_rows,
+                 const Row_Maker& make, const Slice_Taker& hand_over)
+{
+    QList<Packed_List_Row> slice;
+    slice.reserve(slice_rows);
+    db.Read_Rows(sql, params, [&](const Row_Values& row) {
+        slice << Pack_List_Row(make(row));
+        if (slice.size() >= slice_rows) {
+            hand_over(slice);
+            slice = {};
+            slice.reserve(slice_rows);
+        }
+    });
+    if (!slice.isEmpty())
+        hand_over(slice);
+}
+
+// The rows of one statement, read on a thread of their own before a list wants them.
+struct Rows_Ahead {
+    QString path;
+    QString sql;
+    QVariantList params;
+    std::unique_ptr<QThread> reader;
+    // Filled by the reader; looked at once it has ended.
+    QList<QList<Packed_List_Row>> slices;
+    QString failure;
+
+    ~Rows_Ahead()
+    {
+        if (reader)
+            reader->wait();
+    }
+};
+
+// On the window's thread only.
+std::unique_ptr<Rows_Ahead> rows_ahead;
+
 } // namespace
 
 QList<QSqlRecord> Open_List_Recordset(const QString& sql, const QVariantList& params, bool* ok)
@@ -39,24 +84,44 @@ QList<QSqlRecord> Open_List_Recordset(const QString& sql, const QVariantList& pa
     return rows;
 }
 
-bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_rows,
-                    const std::function<List_Row(const Row_Values&)>& make,
-                    const std::function<void(QList<Packed_List_Row>&)>& take)
+void Read_List_Rows_Ahead(const QString& sql, const QVariantList& params, int slice_rows, const Row_Maker& make)
 {
-    // Reads the rows into slices, handing each full one and the last to hand_over.
-    const auto read_slices = [&](Database& db, const std::function<void(QList<Packed_List_Row>&)>& hand_over) {
-        QList<Packed_List_Row> slice;
-        slice.reserve(slice_rows);
-        db.Read_Rows(sql, params, [&](const Row_Values& row) {
-            slice << Pack_List_Row(make(row));
-            if (slice.size() >= slice_rows) {
-                hand_over(slice);
-                slice = {};
-                slice.reserve(slice_rows);
-            }
-        });
-        if (!slice.isEmpty())
-            hand_over(slice);
+    Drop_List_Rows_Ahead();
+    auto ahead = std::make_unique<Rows_Ahead>();
+    ahead->path = GlobalVariables::Database_Path;
+    ahead->sql = sql;
+    ahead->params = params;
+    Rows_Ahead* read = ahead.get();
+    ahead->reader.reset(QThread::create([read, slice_rows, make] {
+        try {
+            Database db(read->path);
+            Read_Slices(db, read->sql, read->params, slice_rows, make,
+                        [read](QList<Packed_List_Row>& slice) { read->slices << std::move(slice); });
+        } catch (const Program_Error& e) {
+            read->failure = e.Description();
+        }
+        Database::Close_This_Thread();
+    }));
+    ahead->reader->start();
+    rows_ahead = std::move(ahead);
+}
+
+void Wait_For_List_Rows_Ahead()
+{
+    if (rows_ahead)
+        rows_ahead->reader->wait();
+}
+
+void Drop_List_Rows_Ahead()
+{
+    rows_ahead.reset();
+}
+
+bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_rows, const Row_Maker& make,
+                    const Slice_Taker& take)
+{
+    const auto read_slices = [&](Database& db, const Slice_Taker& hand_over) {
+        Read_Slices(db, sql, params, slice_rows, make, hand_over);
     };
     QString path;
     bool read_here = false;
@@ -70,6 +135,19 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
         return false;
     if (read_here)
         return true;
+    if (rows_ahead && rows_ahead->path == path && rows_ahead->sql == sql && rows_ahead->params == params) {
+        const std::unique_ptr<Rows_Ahead> ahead = std::move(rows_ahead);
+        ahead->reader->wait();
+        // One that failed is read again below, and its failure said as any other.
+        if (ahead->failure.isEmpty()) {
+            for (QList<Packed_List_Row>& slice : ahead->slices) {
+                take(slice);
+                // The window is drawn between the slices, as when they come from a reader.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return true;
+        }
+    }
     // Reading the rows takes as long as listing them: the two go side by
     // side. The reader never waits for the window, so the window's own
     // statements meanwhile wait at most for the reading. Each slice comes to

@@ -25,5 +25,17 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
                     const std::function<List_Row(const Row_Values&)>& make,
                     const std::function<void(QList<Packed_List_Row>&)>& take);
 
+// Starts reading such a list on a thread of its own, before its window
+// wants it: the next Read_List_Rows of the same statement and values (on
+// the same database) takes the rows read here, once. Whoever starts it
+// makes sure nothing changes those rows until they are taken.
+void Read_List_Rows_Ahead(const QString& sql, const QVariantList& params, int slice_rows,
+                          const std::function<List_Row(const Row_Values&)>& make);
+// Waits until the rows read ahead are all read: till then the reading holds
+// the database against writing.
+void Wait_For_List_Rows_Ahead();
+// Rows read ahead that no list took go (their reading waited for first).
+void Drop_List_Rows_Ahead();
+
 // The first column of every row, as text (a null reads as empty).
 QStringList First_Column_Texts(const QList<QSqlRecord>& rows);

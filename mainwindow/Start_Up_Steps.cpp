@@ -165,7 +165,7 @@ bool Settings_Loaded()
     return false;
 }
 
-void Prepare_Database()
+void Prepare_Database(const Reads_Beside_Backup& Reads)
 {
     QDir().mkpath(G::Program_Folder + "Attachments");
     // A compaction says what it does: the main window is not up yet.
@@ -176,7 +176,7 @@ void Prepare_Database()
         ~Shower_Away() { Set_Work_Note_Shower({}); }
     } shower_away;
     try {
-        Backup_And_Compact_Database();
+        Backup_And_Compact_Database(Reads);
     } catch (const Program_Error& e) {
         Message_Box("Error on the start-up backup: " + e.Description());
     }

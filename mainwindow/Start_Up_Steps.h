@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "Backup.h"
+
 // The folder named on the command line (empty: none) and the empty database
 // that comes with the program, copied into a program folder on its first start.
 void Set_Named_Program_Folder(const QString& Folder);
@@ -21,7 +23,8 @@ bool Find_Database();
 bool Database_Usable();
 // The settings row is loaded; when it cannot be read the help page says what to do.
 bool Settings_Loaded();
-// The Attachments folder, the backup and the compaction of the database.
-void Prepare_Database();
+// The Attachments folder, the backup and the compaction of the database;
+// Reads go on beside the backup copy.
+void Prepare_Database(const Reads_Beside_Backup& Reads = {});
 // The log-in password, when one is set.
 bool Log_In();

@@ -28,6 +28,7 @@
 #include "Group_Actions.h"
 #include "GlobalVariables.h"
 #include "Import_Source.h"
+#include "List_Recordset.h"
 #include "List_Rows.h"
 #include "List_View.h"
 #include "Mapi_Fetch.h"
@@ -155,7 +156,13 @@ bool frmContactSystem::Start_Up()
     G::ToDo_List_Loaded = false;
     if (!Find_Database() || !Database_Usable() || !Settings_Loaded())
         return false;
-    Prepare_Database();
+    // The whole contact list is read while the backup copy is made, as both
+    // only read; nothing that comes before the list's fill changes a contact.
+    // Rows the fill did not take go with the start-up.
+    struct Rows_Ahead_Away {
+        ~Rows_Ahead_Away() { Drop_List_Rows_Ahead(); }
+    } rows_ahead_away;
+    Prepare_Database({&Contacts_Page::Read_Every_Contact_Ahead, &Wait_For_List_Rows_Ahead});
     if (!Log_In())
         return false;
 

@@ -63,26 +63,43 @@ Contacts_Page::Contacts_Page(Pending_Edits& edits, QWidget* parent)
     });
 }
 
+namespace {
+
+constexpr int Contact_Slice_Rows = 4000;
+
+// Every contact is read from the names index alone, in its order (ties by
+// first name and ID).
+QString Contact_List_Sql(const Where_Clause& clause)
+{
+    return "SELECT Contacts.FirstName, Contacts.LastName, Contacts.Product, Contacts.Contact_Relationship, "
+           "Contacts.Contact_Title, Contacts.Email, Contacts.MiddleInitial, Contacts.ID, "
+           "Contacts.Pending_Events_To_Read, Contacts.New_Contact FROM Contacts "
+        + clause.Text
+        + (clause.Text.isEmpty() ? QString(" ORDER BY Contacts.LastName, Contacts.FirstName, Contacts.ID;")
+                                 : QString(" ORDER BY Contacts.LastName;"));
+}
+
+List_Row Contact_List_Row_Of(const Row_Values& row)
+{
+    // The columns by their place in the statement above.
+    enum { First, Last, Product, Relationship, Title, Email, Middle, ID, Pending, New };
+    const auto flag = [&row](int column) { return !row.Is_Null(column) && row.Integer(column) != 0; };
+    return Contact_List_Row(row.Integer(ID), row.Text(First), row.Text(Last), row.Text(Product),
+                            row.Text(Relationship), row.Text(Title), flag(Pending), flag(New), row.Text(Email));
+}
+
+} // namespace
+
+void Contacts_Page::Read_Every_Contact_Ahead()
+{
+    Read_List_Rows_Ahead(Contact_List_Sql({}), {}, Contact_Slice_Rows, Contact_List_Row_Of);
+}
+
 qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty)
 {
     ListContacts->clear();
     current_key_.clear();
-    // The rows are listed in slices, the window drawn between them. Every
-    // contact is read from the names index alone, in its order (ties by
-    // first name and ID).
-    const QString sql =
-        "SELECT Contacts.FirstName, Contacts.LastName, Contacts.Product, Contacts.Contact_Relationship, "
-        "Contacts.Contact_Title, Contacts.Email, Contacts.MiddleInitial, Contacts.ID, "
-        "Contacts.Pending_Events_To_Read, Contacts.New_Contact FROM Contacts "
-        + clause.Text
-        + (clause.Text.isEmpty() ? QString(" ORDER BY Contacts.LastName, Contacts.FirstName, Contacts.ID;")
-                                 : QString(" ORDER BY Contacts.LastName;"));
-    constexpr int Slice_Rows = 4000;
-    // The columns by their place in the statement above.
-    enum { First, Last, Product, Relationship, Title, Email, Middle, ID, Pending, New };
-    const auto flag = [](const Row_Values& row, int column) {
-        return !row.Is_Null(column) && row.Integer(column) != 0;
-    };
+    // The rows are listed in slices, the window drawn between them.
     qint64 read = 0;
     // The first slice is listed at once; the rest together at the end, as
     // the list lays out all its rows again on every insertion. A sorted list
@@ -90,12 +107,7 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause, bool Say_Whe
     const bool first_at_once = !ListContacts->Is_Sorted();
     List_View::Made_Rows rest;
     const bool ok = Read_List_Rows(
-        sql, clause.Values, Slice_Rows,
-        [&flag](const Row_Values& row) {
-            return Contact_List_Row(row.Integer(ID), row.Text(First), row.Text(Last), row.Text(Product),
-                                    row.Text(Relationship), row.Text(Title), flag(row, Pending),
-                                    flag(row, New), row.Text(Email));
-        },
+        Contact_List_Sql(clause), clause.Values, Contact_Slice_Rows, Contact_List_Row_Of,
         // A clause joining the events gives a contact once per event: the list takes it once.
         [&](QList<Packed_List_Row>& slice) {
             if (read == 0 && first_at_once)

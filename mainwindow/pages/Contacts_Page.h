@@ -28,6 +28,9 @@ public:
     // Fills the list with the group's contacts, their number in status panel
     // 2. The first contact's ID; 0 when the group has none (said when asked) or cannot be read.
     qint64 Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty = true);
+    // Starts reading the list of all contacts on a thread of its own, for
+    // their next fill (Read_List_Rows_Ahead).
+    static void Read_Every_Contact_Ahead();
     // Adds a row for a new contact and selects it.
     void Add_Contact_List_Row(qint64 ID, const QString& First_Name, const QString& Last_Name,
                               const QString& Email, const QString& Product, const QString& Relationship);

@@ -1,4 +1,6 @@
+#include <QThread>
 #include <QtTest>
+#include <memory>
 
 #include "Backup.h"
 #include "Data_Access.h"
@@ -302,6 +304,42 @@ private Q_SLOTS:
         QCOMPARE(File_Bytes(backup), older);
         QVERIFY(!QFile::exists(backup + ".part"));
         QCOMPARE(Database(backup).Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        Database::Close_All();
+    }
+
+    void reads_beside_the_backup_end_before_anything_is_written()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        folder.Db().Execute("INSERT INTO Contacts (FirstName) VALUES ('Kept')");
+        folder.Db().Execute("UPDATE Settings SET Backup_Date = NULL");
+        Database::Close_All();
+        const QString backup = folder.Path("databackup.mdb");
+        const QByteArray before = File_Bytes(folder.Database_File());
+        QStringList steps;
+        std::unique_ptr<QThread> reader;
+        qint64 read = -1;
+        Backup_And_Compact_Database(
+            {[&] {
+                 steps << (QFile::exists(backup) ? "backup made" : "no backup yet");
+                 reader.reset(QThread::create([&] {
+                     read = Database(folder.Database_File()).Scalar("SELECT COUNT(*) FROM Contacts").toLongLong();
+                     Database::Close_This_Thread();
+                 }));
+                 reader->start();
+             },
+             [&] {
+                 steps << (File_Bytes(backup) == before ? "backup whole" : "backup not whole");
+                 steps << (File_Bytes(folder.Database_File()) == before ? "nothing written" : "written");
+                 reader->wait();
+             }});
+        QCOMPARE(steps, (QStringList{"no backup yet", "backup whole", "nothing written"}));
+        QVERIFY(reader->isFinished());
+        QCOMPARE(read, 1);
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(Counter(folder.Database_File()).toInt(), 1);
+        QVERIFY(!Database(folder.Database_File()).Scalar("SELECT Backup_Date FROM Settings").isNull());
+        QCOMPARE(Database(backup).Scalar("SELECT COUNT(*) FROM Contacts").toInt(), 1);
         Database::Close_All();
     }
 

@@ -171,6 +171,51 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));
     }
 
+    void rows_read_ahead_are_taken_once_by_the_same_statement()
+    {
+        Test_Program_Folder folder;
+        Database db = folder.Db();
+        const QString insert = "INSERT INTO Contacts (FirstName) VALUES ('A')";
+        for (int i = 0; i < 5; ++i)
+            db.Execute(insert);
+        const QString sql = "SELECT ID FROM Contacts ORDER BY ID";
+        const auto make = [](const Row_Values& row) {
+            List_Row line;
+            line.key = QString::number(row.Integer(0));
+            return line;
+        };
+        // How many rows a fill of the statement lists, slices of 2; -1 on a failure.
+        const auto listed = [&](const QString& statement) {
+            int rows = 0;
+            const bool read = Read_List_Rows(statement, {}, 2, make, [&rows](QList<Packed_List_Row>& slice) {
+                List_View list("ListContacts");
+                rows += list.Add_Rows(slice);
+            });
+            return read ? rows : -1;
+        };
+        Read_List_Rows_Ahead(sql, {}, 2, make);
+        Wait_For_List_Rows_Ahead();
+        // A contact added after the reading: only a reading afresh has it.
+        db.Execute(insert);
+        QCOMPARE(listed(sql + " LIMIT 100"), 6);
+        QCOMPARE(listed(sql), 5);
+        QCOMPARE(listed(sql), 6);
+
+        // Rows dropped are not listed.
+        Read_List_Rows_Ahead(sql, {}, 2, make);
+        Drop_List_Rows_Ahead();
+        db.Execute(insert);
+        QCOMPARE(listed(sql), 7);
+
+        // A reading ahead that failed is read again, its failure said once.
+        Scripted_Dialogs dialogs;
+        const QString failing = "SELECT ID FROM Contacts WHERE No_Such_Column = 1";
+        Read_List_Rows_Ahead(failing, {}, 2, make);
+        QCOMPARE(listed(failing), -1);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));
+    }
+
     void no_window_no_rows()
     {
         QVERIFY(!Main_Window_Registered());

@@ -430,6 +430,11 @@ private Q_SLOTS:
             keys << list->Key_At(i);
         QCOMPARE(keys, expected);
         QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString::number(contacts));
+        // The list was read beside the backup copy: the copy holds every contact,
+        // and the start was stamped once the reading had ended.
+        QCOMPARE(Database(folder.Path("databackup.mdb")).Scalar("SELECT COUNT(*) FROM Contacts").toInt(), contacts);
+        QVERIFY(!folder.Db().Scalar("SELECT Backup_Date FROM Settings").isNull());
+        QVERIFY(dialogs.messages.isEmpty());
         const QSqlRecord last = folder.Db().Select_First(
             "SELECT FirstName, LastName, Email, Pending_Events_To_Read FROM Contacts WHERE ID = ?",
             {expected.last().mid(3)});
