@@ -86,7 +86,13 @@ class Bench:
             shutil.rmtree(path)
         os.makedirs(os.path.join(path, "Attachments"))
         os.makedirs(os.path.join(path, "tmp", "xdg"), mode=0o700)
-        shutil.copyfile(database or os.path.join(self.data, "data2000.mdb"), os.path.join(path, "data2000.mdb"))
+        copy = os.path.join(path, "data2000.mdb")
+        shutil.copyfile(database or os.path.join(self.data, "data2000.mdb"), copy)
+        # A user's database is on the disk when the program starts: unwritten,
+        # the copy's pages would be written out by the first sync of whatever
+        # writes to it first, in its timed stretch.
+        with open(copy, "rb") as f:
+            os.fsync(f.fileno())
         return path
 
     # ---- one run ------------------------------------------------------------------------
