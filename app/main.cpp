@@ -3,15 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "Dialog_Windows.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "Form_Conventions.h"
-#include "Report_Preview_Window.h"
-#include "Spell_Check_Dialog.h"
-#include "Start_Up_Steps.h"
-#include "frmContactSystem.h"
-#include "frmFTPImport.h"
+#include "core/Engine_Hooks.h"
+#include "leadimport/ui/frmFTPImport.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Start_Up_Steps.h"
+#include "platform/Dialogs.h"
+#include "widgets/Dialog_Windows.h"
+#include "widgets/Form_Conventions.h"
+#include "widgets/Report_Preview_Window.h"
+#include "widgets/Spell_Check_Dialog.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <QJsonDocument>
 #include <cstdio>
 
-#include "Bench_Session.h"
-#include "Database.h"
-#include "Bench_Works.h"
+#include "benchmark/Bench_Session.h"
+#include "benchmark/Bench_Works.h"
+#include "platform/Database.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "Bench_Probe.h"
+#include "benchmark/Bench_Probe.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Bench_Session.h"
+#include "benchmark/Bench_Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QTimer>
 
-#include "Bench_Probe.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Engine_Calls.h"
-#include "List_View.h"
-#include "frmContactSystem.h"
+#include "benchmark/Bench_Probe.h"
+#include "benchmark/Engine_Calls.h"
+#include "mainwindow/frmContactSystem.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "widgets/List_View.h"
 
 bool Parse_Options(const QStringList& arguments, Bench_Options* options, QString* error)
 {

@@ -1,4 +1,4 @@
-#include "Bench_Works.h"
+#include "benchmark/Bench_Works.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,12 +7,12 @@
 #include <QJsonArray>
 #include <functional>
 
-#include "Bench_Probe.h"
-#include "Bench_Session.h"
-#include "Database.h"
-#include "Engine_Calls.h"
-#include "List_View.h"
-#include "frmContactSystem.h"
+#include "benchmark/Bench_Probe.h"
+#include "benchmark/Bench_Session.h"
+#include "benchmark/Engine_Calls.h"
+#include "mainwindow/frmContactSystem.h"
+#include "platform/Database.h"
+#include "widgets/List_View.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "Engine_Calls.h"
+#include "benchmark/Engine_Calls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTabBar>
 
-#include "Bench_Session.h"
-#include "Mapi_Fetch.h"
-#include "Group_Actions.h"
-#include "Key_Toolbar.h"
-#include "List_View.h"
-#include "Report_Preview_Window.h"
-#include "frmContactSystem.h"
-#include "pages/Contacts_Page.h"
+#include "benchmark/Bench_Session.h"
+#include "mail/Mapi_Fetch.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Group_Actions.h"
+#include "mainwindow/pages/Contacts_Page.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
+#include "widgets/Report_Preview_Window.h"
 
 List_View* Contact_List(frmContactSystem& window)
 {

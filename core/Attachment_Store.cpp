@@ -1,4 +1,4 @@
-#include "Attachment_Store.h"
+#include "core/Attachment_Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,10 +6,10 @@
 #include <QSqlRecord>
 #include <functional>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Outbox_Removal.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Removal.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Backup.h"
+#include "core/Backup.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +9,12 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "GlobalVariables.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Hooks.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

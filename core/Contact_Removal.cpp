@@ -1,12 +1,12 @@
-#include "Contact_Removal.h"
+#include "core/Contact_Removal.h"
 
 #include <QSqlRecord>
 #include <QStringList>
 #include <optional>
 
-#include "Data_Access.h"
-#include "Outbox_Removal.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Outbox_Removal.h"
+#include "core/Shared_Routines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Data_Access.h"
+#include "core/Data_Access.h"
 
-#include "Database_Upgrade.h"
-#include "GlobalVariables.h"
+#include "core/Database_Upgrade.h"
+#include "core/GlobalVariables.h"
 
 Database Open_Database()
 {

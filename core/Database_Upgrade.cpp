@@ -1,4 +1,4 @@
-#include "Database_Upgrade.h"
+#include "core/Database_Upgrade.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QtDebug>
 
-#include "Schema.h"
+#include "schema/Schema.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Brings a database made by an older version of the program up to the tables
 // of the schema, keeping every row.
 
-#include "Database.h"
+#include "platform/Database.h"
 
 // Inventory rows get their ID key (numbered in table order), in one
 // transaction; throws Database_Error, leaving the database as it was. Then

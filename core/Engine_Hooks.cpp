@@ -1,9 +1,9 @@
-#include "Engine_Hooks.h"
+#include "core/Engine_Hooks.h"
 
-#include "Main_Window_Lists.h"
-#include "Process_State.h"
-#include "Shared_Routines.h"
-#include "Workflow_Run.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Process_State.h"
+#include "core/Shared_Routines.h"
+#include "core/Workflow_Run.h"
 
 namespace {
 

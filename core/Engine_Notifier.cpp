@@ -1,4 +1,4 @@
-#include "Engine_Notifier.h"
+#include "core/Engine_Notifier.h"
 
 Engine_Notifier& Engine_Notices()
 {

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "List_Row.h"
+#include "core/List_Row.h"
 
 class Engine_Notifier : public QObject {
     Q_OBJECT

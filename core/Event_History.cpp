@@ -1,16 +1,16 @@
-#include "Event_History.h"
+#include "core/Event_History.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
 
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Notifier.h"
-#include "Outbox_Removal.h"
-#include "Shared_Routines.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/Outbox_Removal.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

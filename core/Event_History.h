@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "List_Row.h"
+#include "core/List_Row.h"
 
 // Adds one Eventhistory row and returns its ID; 0 when nothing was added
 // (no such contact: a message is shown; same contact and unique id already

@@ -1,8 +1,8 @@
-#include "Field_Rules.h"
+#include "core/Field_Rules.h"
 
 #include <cmath>
 
-#include "Shared_Routines.h"
+#include "core/Shared_Routines.h"
 
 Email_Field_Label Email_Field_Label_Table[Email_Field_Label_Count];
 

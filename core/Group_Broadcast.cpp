@@ -1,13 +1,13 @@
-#include "Group_Broadcast.h"
+#include "core/Group_Broadcast.h"
 
 #include <QSqlRecord>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Merge.h"
-#include "Outbox_Posting.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Merge.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
 
 QString Broadcast_Recipient_Name(const QVariant& FirstName, const QVariant& LastName)
 {

@@ -1,6 +1,6 @@
-#include "Inventory.h"
+#include "core/Inventory.h"
 
-#include "Data_Access.h"
+#include "core/Data_Access.h"
 
 bool Product_Has_Inventory(const QString& Product)
 {

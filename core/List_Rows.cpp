@@ -1,9 +1,9 @@
-#include "List_Rows.h"
+#include "core/List_Rows.h"
 
 #include <charconv>
 
-#include "Database.h"
-#include "Engine_Notifier.h"
+#include "core/Engine_Notifier.h"
+#include "platform/Database.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "List_Row.h"
+#include "core/List_Row.h"
 
 inline constexpr const char* Key_Separator = "-:::-";
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "List_Row.h"
+#include "core/List_Row.h"
 
 class Main_Window_Lists {
 public:

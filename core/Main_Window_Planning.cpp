@@ -1,4 +1,4 @@
-#include "Main_Window_Planning.h"
+#include "core/Main_Window_Planning.h"
 
 namespace {
 Main_Window_Planning no_window;

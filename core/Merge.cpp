@@ -1,11 +1,11 @@
-#include "Merge.h"
+#include "core/Merge.h"
 
 #include <QLocale>
 #include <QSqlRecord>
 
-#include "Clock.h"
-#include "Database.h"
-#include "Shared_Routines.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
 
 namespace {
 

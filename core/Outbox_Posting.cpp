@@ -1,16 +1,16 @@
-#include "Outbox_Posting.h"
+#include "core/Outbox_Posting.h"
 
 #include <QFileInfo>
 
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Engine_Notifier.h"
-#include "Dialogs.h"
-#include "Field_Rules.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Process_State.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/Field_Rules.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Process_State.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

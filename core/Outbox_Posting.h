@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Main_Window_Lists.h"
+#include "core/Main_Window_Lists.h"
 
 // Stores one Outbox row (Date_Sent_To_Outbox = now, to the second) together
 // with a copy of each attachment (full paths, in order) in the attachment

@@ -1,4 +1,4 @@
-#include "Outbox_Removal.h"
+#include "core/Outbox_Removal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,12 +6,12 @@
 #include <list>
 #include <optional>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Notifier.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Outbox_Posting.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Posting.h"
+#include "platform/Dialogs.h"
 
 Outbox_Entries_Removal::Outbox_Entries_Removal(Database& db, const QString& Where, const QVariantList& Values)
     : db_(db)

@@ -1,11 +1,11 @@
-#include "Password.h"
+#include "core/Password.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include "Data_Access.h"
+#include "core/Data_Access.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Process_State.h"
+#include "core/Process_State.h"
 
 #include <vector>
 
-#include "GlobalVariables.h"
+#include "core/GlobalVariables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Report_Document.h"
+#include "core/Report_Document.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
 #include <QSqlRecord>
 #include <stdexcept>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Process_State.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Process_State.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

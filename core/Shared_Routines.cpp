@@ -1,13 +1,13 @@
-#include "Shared_Routines.h"
+#include "core/Shared_Routines.h"
 
 #include <QSqlRecord>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History.h"
-#include "Outbox_Removal.h"
-#include "Random.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/Outbox_Removal.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Random.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Stats_Listing.h"
+#include "core/Stats_Listing.h"
 
 #include <QSqlRecord>
 
-#include "Data_Access.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Shared_Routines.h"
 
 QList<Stats_Row> Read_Stats_Rows()
 {

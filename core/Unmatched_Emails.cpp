@@ -1,15 +1,15 @@
-#include "Unmatched_Emails.h"
+#include "core/Unmatched_Emails.h"
 
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Event_History.h"
-#include "Field_Rules.h"
-#include "Outbox_Removal.h"
-#include "List_Rows.h"
-#include "Report_Document.h"
-#include "Report_Preview.h"
-#include "Shared_Routines.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/Field_Rules.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Removal.h"
+#include "core/Report_Document.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
+#include "platform/Report_Preview.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Workflow_Run.h"
+#include "core/Workflow_Run.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -7,15 +7,15 @@
 #include <QSqlRecord>
 #include <limits>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Lists.h"
-#include "Merge.h"
-#include "Outbox_Posting.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Hooks.h"
+#include "core/GlobalVariables.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Merge.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Email_Lead_Import.h"
+#include "leadimport/Email_Lead_Import.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,12 +6,12 @@
 #include <QSet>
 #include <QSqlRecord>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Event_History.h"
-#include "Field_Rules.h"
-#include "List_Rows.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/Field_Rules.h"
+#include "core/List_Rows.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
 
 namespace {
 

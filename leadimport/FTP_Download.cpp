@@ -1,11 +1,11 @@
-#include "FTP_Download.h"
+#include "leadimport/FTP_Download.h"
 
 #include <QTimer>
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "Inet.h"
-#include "Lead_Import_State.h"
+#include "leadimport/Lead_Import_State.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Inet.h"
 
 FTP_Download::FTP_Download(QObject* parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "File_Import.h"
+#include "leadimport/File_Import.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -22,14 +22,14 @@
 #include <optional>
 #include <type_traits>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Lead_Import_State.h"
-#include "Lead_Line.h"
-#include "Main_Window_Lists.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Settings.h"
+#include "leadimport/Lead_Import_State.h"
+#include "leadimport/Lead_Line.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "Import_Source.h"
+#include "leadimport/Import_Source.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "FTP_Download.h"
-#include "File_Import.h"
-#include "GlobalVariables.h"
-#include "Lead_Import_State.h"
-#include "Process_State.h"
-#include "Random.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Process_State.h"
+#include "leadimport/File_Import.h"
+#include "leadimport/FTP_Download.h"
+#include "leadimport/Lead_Import_State.h"
+#include "platform/Dialogs.h"
+#include "platform/Random.h"
 
 namespace {
 

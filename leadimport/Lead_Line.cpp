@@ -1,4 +1,4 @@
-#include "Lead_Line.h"
+#include "leadimport/Lead_Line.h"
 
 #include <QStringDecoder>
 #include <cmath>

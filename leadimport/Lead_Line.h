@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <array>
 
-#include "Lead_Import_State.h"
+#include "leadimport/Lead_Import_State.h"
 
 inline constexpr int Lead_Max_Fields = Lead_Import_State::Max_Fields;
 // The fields of a line; field n is entry n - 1. Two spare entries, so the

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "MAPI.h"
+#include "platform/MAPI.h"
 
 struct Mail_Intake_State {
     MAPISession Session;

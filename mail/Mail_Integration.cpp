@@ -1,4 +1,4 @@
-#include "Mail_Integration.h"
+#include "mail/Mail_Integration.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,20 +13,20 @@
 #include <malloc.h>
 #endif
 
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Email_Lead_Import.h"
-#include "Engine_Notifier.h"
-#include "Event_History.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Mail_Intake_State.h"
-#include "Main_Window_Lists.h"
-#include "Mapi_Fetch.h"
-#include "Shared_Routines.h"
-#include "Settings.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/Event_History.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "leadimport/Email_Lead_Import.h"
+#include "mail/Mail_Intake_State.h"
+#include "mail/Mapi_Fetch.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Mapi_Fetch.h"
+#include "mail/Mapi_Fetch.h"
 
-#include "Dialogs.h"
-#include "Mail_Intake_State.h"
-#include "Mail_Integration.h"
-#include "Main_Window_Lists.h"
-#include "Process_State.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Process_State.h"
+#include "mail/Mail_Intake_State.h"
+#include "mail/Mail_Integration.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

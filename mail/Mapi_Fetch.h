@@ -3,7 +3,7 @@
 // Only one fetch and integration runs at a time: a request that comes while
 // one runs (from a wait inside it) is left out.
 
-#include "MAPI.h"
+#include "platform/MAPI.h"
 
 // The program's one mail session and message set.
 MAPISession& MAPISession1();

@@ -1,13 +1,13 @@
-#include "Mapi_Send.h"
+#include "mail/Mapi_Send.h"
 
 #include <new>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Mapi_Fetch.h"
-#include "Outbox_Sending.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/Settings.h"
+#include "mail/Mapi_Fetch.h"
+#include "mail/Outbox_Sending.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Outbox_List_Rows.h"
+#include "mail/Outbox_List_Rows.h"
 
 #include <QSqlRecord>
 
-#include "Data_Access.h"
-#include "Engine_Notifier.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
 
 void Remove_Outbox_List_Item(const QString& ToEmail, const QDateTime& Date_Sent_To_Outbox)
 {

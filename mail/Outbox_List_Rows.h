@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "Outbox_Posting.h"
+#include "core/Outbox_Posting.h"
 
 // Announces that the entry's row (by its key) left the outbox list; an entry
 // that was not listed is no error.

@@ -1,21 +1,21 @@
-#include "Outbox_Sending.h"
+#include "mail/Outbox_Sending.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Notifier.h"
-#include "Event_History.h"
-#include "GlobalVariables.h"
-#include "Outbox_List_Rows.h"
-#include "Outbox_Posting.h"
-#include "Process_State.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/Event_History.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Process_State.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "mail/Outbox_List_Rows.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

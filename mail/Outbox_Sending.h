@@ -11,8 +11,8 @@
 #include <QString>
 #include <exception>
 
-#include "GlobalVariables.h"
-#include "Mail_Compose.h"
+#include "core/GlobalVariables.h"
+#include "platform/Mail_Compose.h"
 
 // The outbox rows the senders take: "Email Out" and "Sent Quote".
 bool Is_Outbox_Email_Type(const QString& Event_Type);

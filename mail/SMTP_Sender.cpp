@@ -1,18 +1,18 @@
-#include "SMTP_Sender.h"
+#include "mail/SMTP_Sender.h"
 
 #include <QHash>
 #include <QSet>
 #include <QPointer>
 #include <QTimer>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "GlobalVariables.h"
-#include "Outbox_Sending.h"
-#include "Process_State.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Hooks.h"
+#include "core/GlobalVariables.h"
+#include "core/Process_State.h"
+#include "core/Settings.h"
+#include "mail/Outbox_Sending.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QSqlRecord>
 #include <QString>
 
-#include "Outbox_Sending.h"
-#include "SMTP_Session.h"
+#include "mail/Outbox_Sending.h"
+#include "mail/SMTP_Session.h"
 
 class SMTP_Sender : public QObject, private Outbox_Transport {
     Q_OBJECT

@@ -1,14 +1,14 @@
-#include "SMTP_Session.h"
+#include "mail/SMTP_Session.h"
 
 #include <QRegularExpression>
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "Mail_Compose.h"
-#include "Process_State.h"
-#include "Program_Error.h"
-#include "Settings.h"
+#include "core/Engine_Hooks.h"
+#include "core/Process_State.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Mail_Compose.h"
+#include "platform/Program_Error.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QObject>
 #include <QString>
 
-#include "Mail_Compose.h"
-#include "dsSocket.h"
+#include "platform/dsSocket.h"
+#include "platform/Mail_Compose.h"
 
 class SMTP_Session : public QObject {
     Q_OBJECT

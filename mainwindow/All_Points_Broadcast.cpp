@@ -1,4 +1,4 @@
-#include "All_Points_Broadcast.h"
+#include "mainwindow/All_Points_Broadcast.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -6,11 +6,11 @@
 #include <QScopeGuard>
 #include <memory>
 
-#include "Dialogs.h"
-#include "Group_Broadcast.h"
-#include "Program_Error.h"
-#include "dialogs/frmStatusForm.h"
-#include "pages/Contacts_Page.h"
+#include "core/Group_Broadcast.h"
+#include "mainwindow/dialogs/frmStatusForm.h"
+#include "mainwindow/pages/Contacts_Page.h"
+#include "platform/Dialogs.h"
+#include "platform/Program_Error.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "Contact_Actions.h"
+#include "mainwindow/Contact_Actions.h"
 
 #include <functional>
 
-#include "Contact_Reports.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Event_History_List.h"
-#include "List_Rows.h"
-#include "Shown_Contact.h"
-#include "frames/Contact_Details_Frame.h"
-#include "frames/Contact_Head_Frame.h"
-#include "frames/Email_Composer_Frame.h"
-#include "frames/Event_Reader_Frame.h"
-#include "frames/Frame_Command.h"
-#include "frames/Record_Call_Frame.h"
-#include "frames/Schedule_Frame.h"
-#include "pages/ToDo_Page.h"
+#include "core/List_Rows.h"
+#include "mainwindow/Contact_Reports.h"
+#include "mainwindow/Event_History_List.h"
+#include "mainwindow/frames/Contact_Details_Frame.h"
+#include "mainwindow/frames/Contact_Head_Frame.h"
+#include "mainwindow/frames/Email_Composer_Frame.h"
+#include "mainwindow/frames/Event_Reader_Frame.h"
+#include "mainwindow/frames/Frame_Command.h"
+#include "mainwindow/frames/Record_Call_Frame.h"
+#include "mainwindow/frames/Schedule_Frame.h"
+#include "mainwindow/pages/ToDo_Page.h"
+#include "mainwindow/Shown_Contact.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
 
 Contact_Actions::Contact_Actions(const Contact_Action_Panes& panes, QObject* parent)
     : QObject(parent)

@@ -1,9 +1,9 @@
-#include "Contact_Record.h"
+#include "mainwindow/Contact_Record.h"
 
 #include <QRegularExpression>
 
-#include "Data_Access.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Shared_Routines.h"
 
 bool Contact_Flag(const QSqlRecord& record, const char* field)
 {

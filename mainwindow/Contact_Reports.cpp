@@ -1,16 +1,16 @@
-#include "Contact_Reports.h"
+#include "mainwindow/Contact_Reports.h"
 
 #include <QFutureWatcher>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Report_Document.h"
-#include "Report_Pages.h"
-#include "Report_Preview.h"
+#include "core/Data_Access.h"
+#include "core/Report_Document.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Report_Preview.h"
+#include "widgets/Report_Pages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QSqlRecord>
 #include <QString>
 
-#include "pages/Contacts_Page.h"
+#include "mainwindow/pages/Contacts_Page.h"
 
 class Report_Document;
 

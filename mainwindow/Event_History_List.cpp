@@ -1,13 +1,13 @@
-#include "Event_History_List.h"
+#include "mainwindow/Event_History_List.h"
 
 #include <QSqlRecord>
 
-#include "Contact_Record.h"
-#include "Database.h"
-#include "List_Recordset.h"
-#include "List_Rows.h"
-#include "Pending_Edits.h"
-#include "Shared_Routines.h"
+#include "core/List_Rows.h"
+#include "core/Shared_Routines.h"
+#include "mainwindow/Contact_Record.h"
+#include "mainwindow/List_Recordset.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Database.h"
 
 Event_History_List::Event_History_List(Pending_Edits& edits, QWidget* parent)
     : List_View("ListEvents", parent)

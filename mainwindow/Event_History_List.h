@@ -2,7 +2,7 @@
 // The shown contact's event history under the contact head, newest first,
 // unread events in bold. Choosing an event asks for it in the event reader.
 
-#include "List_View.h"
+#include "widgets/List_View.h"
 
 class Pending_Edits;
 

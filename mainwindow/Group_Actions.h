@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "pages/Contacts_Page.h"
+#include "mainwindow/pages/Contacts_Page.h"
 
 class Contact_Head_Frame;
 class Event_History_List;

@@ -1,4 +1,4 @@
-#include "List_Recordset.h"
+#include "mainwindow/List_Recordset.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -7,10 +7,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

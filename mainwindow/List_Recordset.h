@@ -8,9 +8,9 @@
 #include <QVariantList>
 #include <functional>
 
-#include "Database.h"
-#include "List_View.h"
-#include "Main_Window_Lists.h"
+#include "core/Main_Window_Lists.h"
+#include "platform/Database.h"
+#include "widgets/List_View.h"
 
 // A failure shows "Error on open temp record. msg: ..." with the query and
 // gives no rows (*ok false).

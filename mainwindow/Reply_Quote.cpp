@@ -1,4 +1,4 @@
-#include "Reply_Quote.h"
+#include "mainwindow/Reply_Quote.h"
 
 QString Reply_Quote(const QString& Message)
 {

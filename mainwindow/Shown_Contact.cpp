@@ -1,16 +1,16 @@
-#include "Shown_Contact.h"
+#include "mainwindow/Shown_Contact.h"
 
 #include <QSqlRecord>
 
-#include "Contact_Record.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History_List.h"
-#include "List_Rows.h"
-#include "frames/Contact_Details_Frame.h"
-#include "frames/Contact_Head_Frame.h"
-#include "frames/Event_Reader_Frame.h"
-#include "pages/Contacts_Page.h"
+#include "core/Data_Access.h"
+#include "core/List_Rows.h"
+#include "mainwindow/Contact_Record.h"
+#include "mainwindow/Event_History_List.h"
+#include "mainwindow/frames/Contact_Details_Frame.h"
+#include "mainwindow/frames/Contact_Head_Frame.h"
+#include "mainwindow/frames/Event_Reader_Frame.h"
+#include "mainwindow/pages/Contacts_Page.h"
+#include "platform/Dialogs.h"
 
 Shown_Contact::Shown_Contact(Contacts_Page& list, Contact_Head_Frame& head, Contact_Details_Frame& details,
                              Event_History_List& events, Event_Reader_Frame& reader, QObject* parent)

@@ -1,21 +1,21 @@
-#include "Start_Up_Steps.h"
+#include "mainwindow/Start_Up_Steps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "Attachment_Store.h"
-#include "Backup.h"
-#include "Database.h"
-#include "Dialog_Wait.h"
-#include "Dialogs.h"
-#include "Engine_Hooks.h"
-#include "GlobalVariables.h"
-#include "Settings.h"
-#include "Work_Note.h"
-#include "dialogs/frmHelpBrowser.h"
-#include "frmPassword.h"
+#include "core/Attachment_Store.h"
+#include "core/Backup.h"
+#include "core/Engine_Hooks.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "mainwindow/dialogs/frmHelpBrowser.h"
+#include "planning/frmPassword.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "widgets/Dialog_Wait.h"
+#include "widgets/Work_Note.h"
 
 namespace G = GlobalVariables;
 

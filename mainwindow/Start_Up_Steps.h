@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "Backup.h"
+#include "core/Backup.h"
 
 // The folder named on the command line (empty: none) and the empty database
 // that comes with the program, copied into a program folder on its first start.

@@ -10,10 +10,10 @@
 #include <QList>
 #include <QMainWindow>
 
-#include "Main_Window_Lists.h"
-#include "Main_Window_Planning.h"
-#include "Pending_Edits.h"
-#include "pages/Contacts_Page.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Main_Window_Planning.h"
+#include "mainwindow/pages/Contacts_Page.h"
+#include "mainwindow/Pending_Edits.h"
 
 class Contact_Actions;
 class Contact_Details_Frame;

@@ -1,15 +1,15 @@
-#include "Administration_Windows.h"
+#include "planning/Administration_Windows.h"
 
 #include <QPointer>
 
-#include "Dialog_Wait.h"
-#include "Planning_Common.h"
-#include "StatsViewer.h"
-#include "frmProductCatalogQuote.h"
-#include "frmInventoryListing.h"
-#include "frmJunkEmails.h"
-#include "frmJunkNames.h"
-#include "frmSetupForm.h"
+#include "planning/frmInventoryListing.h"
+#include "planning/frmJunkEmails.h"
+#include "planning/frmJunkNames.h"
+#include "planning/frmProductCatalogQuote.h"
+#include "planning/frmSetupForm.h"
+#include "planning/Planning_Common.h"
+#include "planning/StatsViewer.h"
+#include "widgets/Dialog_Wait.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Catalog_Quote.h"
+#include "planning/Catalog_Quote.h"
 
 #include <QSqlRecord>
 
-#include "Data_Access.h"
-#include "Merge.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/Merge.h"
+#include "core/Settings.h"
 
 namespace {
 

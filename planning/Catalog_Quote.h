@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Main_Window_Planning.h"
+#include "core/Main_Window_Planning.h"
 
 // Every product unticked, its order 0: a quote starts from nothing chosen.
 // Throws Database_Error.

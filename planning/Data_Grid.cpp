@@ -1,4 +1,4 @@
-#include "Data_Grid.h"
+#include "planning/Data_Grid.h"
 
 #include <QFont>
 #include <QHeaderView>

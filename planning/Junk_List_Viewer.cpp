@@ -1,4 +1,4 @@
-#include "Junk_List_Viewer.h"
+#include "planning/Junk_List_Viewer.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -7,11 +7,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Data_Grid.h"
-#include "Dialogs.h"
-#include "Planning_Common.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Shared_Routines.h"
+#include "planning/Data_Grid.h"
+#include "planning/Planning_Common.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

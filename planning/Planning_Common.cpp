@@ -1,4 +1,4 @@
-#include "Planning_Common.h"
+#include "planning/Planning_Common.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,8 +11,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "Database.h"
-#include "Dialogs.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
 
 void Show_Planning_Error(const QString& Operation, const std::exception& Error)
 {

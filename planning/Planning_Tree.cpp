@@ -1,10 +1,10 @@
-#include "Planning_Tree.h"
+#include "planning/Planning_Tree.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidgetItemIterator>
 
-#include "Image_List.h"
+#include "widgets/Image_List.h"
 
 Planning_Tree::Planning_Tree(const QString& name, QWidget* parent)
     : QTreeWidget(parent)

@@ -1,4 +1,4 @@
-#include "StatsViewer.h"
+#include "planning/StatsViewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,12 +7,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Data_Grid.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Planning_Common.h"
-#include "Stats_Listing.h"
-#include "rptProspectStats.h"
+#include "core/Stats_Listing.h"
+#include "planning/Data_Grid.h"
+#include "planning/Planning_Common.h"
+#include "planning/rptProspectStats.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
 
 StatsViewer::StatsViewer(QWidget* parent)
     : QWidget(parent, Qt::Window)

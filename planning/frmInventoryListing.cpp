@@ -1,4 +1,4 @@
-#include "frmInventoryListing.h"
+#include "planning/frmInventoryListing.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,12 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Planning_Common.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "planning/Planning_Common.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

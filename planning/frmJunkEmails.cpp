@@ -1,6 +1,6 @@
-#include "frmJunkEmails.h"
+#include "planning/frmJunkEmails.h"
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 frmJunkEmails::frmJunkEmails(QWidget* parent)
     // Addresses are kept to 200 characters, as the junk commands store them.

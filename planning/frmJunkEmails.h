@@ -1,7 +1,7 @@
 #pragma once
 // The junk e-mail list: addresses whose lead records the file import drops.
 
-#include "Junk_List_Viewer.h"
+#include "planning/Junk_List_Viewer.h"
 
 class frmJunkEmails : public Junk_List_Viewer {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "frmJunkNames.h"
+#include "planning/frmJunkNames.h"
 
 frmJunkNames::frmJunkNames(QWidget* parent)
     : Junk_List_Viewer(parent, "frmJunkNames", "Junk Names Viewer", "Junk Names", QString(), "JunkNames",

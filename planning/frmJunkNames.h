@@ -2,7 +2,7 @@
 // The junk name list: first or last names whose lead records the file import
 // drops while that setting is on.
 
-#include "Junk_List_Viewer.h"
+#include "planning/Junk_List_Viewer.h"
 
 class frmJunkNames : public Junk_List_Viewer {
     Q_OBJECT

@@ -1,16 +1,16 @@
-#include "frmPassword.h"
+#include "planning/frmPassword.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "Dialog_Wait.h"
-#include "Data_Access.h"
-#include "GlobalVariables.h"
-#include "Password.h"
-#include "Password_Entry.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "widgets/Dialog_Wait.h"
+#include "widgets/Password_Entry.h"
 
 frmPassword::frmPassword(QWidget* parent)
     : QDialog(parent)

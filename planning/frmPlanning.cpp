@@ -1,4 +1,4 @@
-#include "frmPlanning.h"
+#include "planning/frmPlanning.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -6,14 +6,14 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "Main_Window_Planning.h"
-#include "Planning_Common.h"
-#include "pages/Email_Filter_Editor.h"
-#include "pages/Email_Template_Editor.h"
-#include "pages/File_Import_Source_Editor.h"
-#include "pages/Product_Catalog.h"
-#include "pages/Quote_Template_Editor.h"
-#include "pages/Workflow_Editor.h"
+#include "core/Main_Window_Planning.h"
+#include "planning/pages/Email_Filter_Editor.h"
+#include "planning/pages/Email_Template_Editor.h"
+#include "planning/pages/File_Import_Source_Editor.h"
+#include "planning/pages/Product_Catalog.h"
+#include "planning/pages/Quote_Template_Editor.h"
+#include "planning/pages/Workflow_Editor.h"
+#include "planning/Planning_Common.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "pages/Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 class Email_Filter_Editor;
 class Email_Template_Editor;

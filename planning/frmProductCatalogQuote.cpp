@@ -1,4 +1,4 @@
-#include "frmProductCatalogQuote.h"
+#include "planning/frmProductCatalogQuote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,14 +7,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "Catalog_Quote.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Key_Toolbar.h"
-#include "Main_Window_Planning.h"
-#include "Named_Controls.h"
-#include "Planning_Common.h"
-#include "pages/Product_Catalog.h"
+#include "core/Data_Access.h"
+#include "core/Main_Window_Planning.h"
+#include "planning/Catalog_Quote.h"
+#include "planning/pages/Product_Catalog.h"
+#include "planning/Planning_Common.h"
+#include "platform/Dialogs.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 frmProductCatalogQuote::frmProductCatalogQuote(QWidget* parent)
     : QWidget(parent, Qt::Window)

@@ -1,4 +1,4 @@
-#include "frmSetupForm.h"
+#include "planning/frmSetupForm.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,13 +13,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Password.h"
-#include "Password_Entry.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
+#include "widgets/Password_Entry.h"
 
 namespace {
 

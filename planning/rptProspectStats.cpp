@@ -1,8 +1,8 @@
-#include "rptProspectStats.h"
+#include "planning/rptProspectStats.h"
 
-#include "Database.h"
-#include "Dialogs.h"
-#include "Report_Preview.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Report_Preview.h"
 
 namespace rptProspectStats {
 

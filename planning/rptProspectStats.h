@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-#include "Report_Document.h"
-#include "Stats_Listing.h"
+#include "core/Report_Document.h"
+#include "core/Stats_Listing.h"
 
 namespace rptProspectStats {
 

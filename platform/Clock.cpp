@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 #include <QtConcurrent>
 #include <exception>
 
-#include "Database.h"
+#include "platform/Database.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Database.h"
+#include "platform/Database.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

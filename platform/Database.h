@@ -16,7 +16,7 @@
 #include <QVariantList>
 #include <functional>
 
-#include "Program_Error.h"
+#include "platform/Program_Error.h"
 
 class Database_Error : public Program_Error {
 public:

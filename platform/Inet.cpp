@@ -1,4 +1,4 @@
-#include "Inet.h"
+#include "platform/Inet.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -7,7 +7,7 @@
 #include <QtConcurrent>
 #include <curl/curl.h>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

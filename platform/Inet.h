@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <atomic>
 
-#include "Program_Error.h"
+#include "platform/Program_Error.h"
 
 template <typename T>
 class QFutureWatcher;

@@ -1,8 +1,8 @@
-#include "MAPI.h"
+#include "platform/MAPI.h"
 
-#include "Clock.h"
-#include "Mail_Compose.h"
-#include "Mail_Parse.h"
+#include "platform/Clock.h"
+#include "platform/Mail_Compose.h"
+#include "platform/Mail_Parse.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

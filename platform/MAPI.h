@@ -20,7 +20,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "Program_Error.h"
+#include "platform/Program_Error.h"
 
 class QTemporaryDir;
 struct Mail_Attachment;

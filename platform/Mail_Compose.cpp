@@ -1,4 +1,4 @@
-#include "Mail_Compose.h"
+#include "platform/Mail_Compose.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <gmime/gmime.h>
 
-#include "MAPI.h"
-#include "Mail_Parse.h"
+#include "platform/Mail_Parse.h"
+#include "platform/MAPI.h"
 
 namespace {
 

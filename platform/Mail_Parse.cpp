@@ -1,6 +1,6 @@
-#include "Mail_Parse.h"
+#include "platform/Mail_Parse.h"
 
-#include "MAPI.h"
+#include "platform/MAPI.h"
 
 #include <QDir>
 #include <QFile>

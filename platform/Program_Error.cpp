@@ -1,4 +1,4 @@
-#include "Program_Error.h"
+#include "platform/Program_Error.h"
 
 Program_Error::Program_Error(const QString& description)
     : std::runtime_error(description.toStdString())

@@ -1,4 +1,4 @@
-#include "Report_Preview.h"
+#include "platform/Report_Preview.h"
 
 namespace {
 Report_Preview_Handler test_handler;

@@ -1,4 +1,4 @@
-#include "Spell_Check.h"
+#include "platform/Spell_Check.h"
 
 namespace {
 Spell_Check_Handler test_handler;

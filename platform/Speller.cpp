@@ -1,4 +1,4 @@
-#include "Speller.h"
+#include "platform/Speller.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

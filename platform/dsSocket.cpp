@@ -1,9 +1,9 @@
-#include "dsSocket.h"
+#include "platform/dsSocket.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Attachment_Copy.h"
+#include "widgets/Attachment_Copy.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
+#include "core/Data_Access.h"
+#include "platform/Dialogs.h"
 
 int Attachment_Occurrence(const QStringList& Entries, int Row)
 {

@@ -1,11 +1,11 @@
-#include "Attachment_Pick_List.h"
+#include "widgets/Attachment_Pick_List.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 
-#include "Dialogs.h"
-#include "Key_Toolbar.h"
-#include "Named_Controls.h"
+#include "platform/Dialogs.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 Attachment_Pick_List::Attachment_Pick_List(const Attachment_Pick_List_Shape& shape, QWidget* parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "Dialog_Wait.h"
+#include "widgets/Dialog_Wait.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

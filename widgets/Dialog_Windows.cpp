@@ -1,4 +1,4 @@
-#include "Dialog_Windows.h"
+#include "widgets/Dialog_Windows.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,8 +9,8 @@
 #include <QSpacerItem>
 #include <QPointer>
 
-#include "Dialog_Wait.h"
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
+#include "widgets/Dialog_Wait.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Form_Conventions.h"
+#include "widgets/Form_Conventions.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Image_List.h"
+#include "widgets/Image_List.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "Key_Toolbar.h"
+#include "widgets/Key_Toolbar.h"
 
 #include <QLayout>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
 
-#include "Image_List.h"
+#include "widgets/Image_List.h"
 
 Key_Toolbar::Key_Toolbar(const QString& name, QWidget* parent)
     : QToolBar(parent)

@@ -1,4 +1,4 @@
-#include "List_View.h"
+#include "widgets/List_View.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Image_List.h"
+#include "widgets/Image_List.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QTreeView>
 #include <memory>
 
-#include "Main_Window_Lists.h"
+#include "core/Main_Window_Lists.h"
 
 class List_Model;
 struct List_Rows;

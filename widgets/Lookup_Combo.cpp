@@ -1,10 +1,10 @@
-#include "Lookup_Combo.h"
+#include "widgets/Lookup_Combo.h"
 
 #include <QLineEdit>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Named_Controls.h"
+#include "core/Data_Access.h"
+#include "platform/Dialogs.h"
+#include "widgets/Named_Controls.h"
 
 Lookup_Combo::Lookup_Combo(const char* name, Lookup lookup, QWidget* parent)
     : QComboBox(parent)

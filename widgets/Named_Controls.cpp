@@ -1,4 +1,4 @@
-#include "Named_Controls.h"
+#include "widgets/Named_Controls.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "Page_Stack.h"
+#include "widgets/Page_Stack.h"
 
 Page_Stack::Page_Stack(const char* name, QWidget* parent)
     : QStackedWidget(parent)

@@ -1,4 +1,4 @@
-#include "Password_Entry.h"
+#include "widgets/Password_Entry.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
-#include "Password.h"
+#include "core/Password.h"
+#include "platform/Dialogs.h"
 
 QLineEdit* Password_Box(const QString& name, QWidget* parent)
 {

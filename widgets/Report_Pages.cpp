@@ -1,4 +1,4 @@
-#include "Report_Pages.h"
+#include "widgets/Report_Pages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "Report_Preview_Window.h"
+#include "widgets/Report_Preview_Window.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "Dialogs.h"
-#include "Report_Preview.h"
+#include "platform/Dialogs.h"
+#include "platform/Report_Preview.h"
 
 // The pages under one another on a grey ground. A page whose section is not
 // laid out yet is drawn blank and its section is laid out on the pool's

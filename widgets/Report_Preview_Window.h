@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "Report_Pages.h"
+#include "widgets/Report_Pages.h"
 
 class QLabel;
 class QPrinter;

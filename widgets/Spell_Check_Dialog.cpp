@@ -1,4 +1,4 @@
-#include "Spell_Check_Dialog.h"
+#include "widgets/Spell_Check_Dialog.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Dialog_Wait.h"
-#include "Dialogs.h"
-#include "Spell_Check.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
+#include "widgets/Dialog_Wait.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "Speller.h"
+#include "platform/Speller.h"
 
 class QLabel;
 class QLineEdit;

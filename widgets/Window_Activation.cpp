@@ -1,4 +1,4 @@
-#include "Window_Activation.h"
+#include "widgets/Window_Activation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

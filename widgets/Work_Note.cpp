@@ -1,10 +1,10 @@
-#include "Work_Note.h"
+#include "widgets/Work_Note.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Window_Activation.h"
+#include "widgets/Window_Activation.h"
 
 Work_Note::Work_Note()
 {

@@ -1,4 +1,4 @@
-#include "frmFTPImport.h"
+#include "leadimport/ui/frmFTPImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "FTP_Download.h"
+#include "leadimport/FTP_Download.h"
 
 class Inet;
 class QLabel;

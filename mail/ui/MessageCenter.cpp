@@ -1,12 +1,12 @@
-#include "MessageCenter.h"
+#include "mail/ui/MessageCenter.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "SMTP_Sender.h"
-#include "Workflow_Run.h"
+#include "core/Workflow_Run.h"
+#include "mail/SMTP_Sender.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "SMTP_Sender.h"
+#include "mail/SMTP_Sender.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,12 +1,12 @@
-#include "frmMAPI_Get_Email.h"
+#include "mail/ui/frmMAPI_Get_Email.h"
 
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Clock.h"
-#include "Mapi_Fetch.h"
+#include "mail/Mapi_Fetch.h"
+#include "platform/Clock.h"
 
 frmMAPI_Get_Email::frmMAPI_Get_Email(QWidget* parent)
     : QDialog(parent)

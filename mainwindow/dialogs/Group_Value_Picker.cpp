@@ -1,14 +1,14 @@
-#include "Group_Value_Picker.h"
+#include "mainwindow/dialogs/Group_Value_Picker.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Key_Toolbar.h"
-#include "List_View.h"
+#include "core/Data_Access.h"
+#include "platform/Dialogs.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 Group_Value_Picker::Group_Value_Picker(QWidget* parent, const Kind& kind, Group_Chosen chosen)
     : QDialog(parent)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "pages/Contacts_Page.h"
+#include "mainwindow/pages/Contacts_Page.h"
 
 class Key_Toolbar;
 class List_View;

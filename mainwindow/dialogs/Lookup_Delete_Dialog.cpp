@@ -1,4 +1,4 @@
-#include "Lookup_Delete_Dialog.h"
+#include "mainwindow/dialogs/Lookup_Delete_Dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
 
 Lookup_Delete_Dialog::Lookup_Delete_Dialog(QWidget* parent, const QString& caption, const QString& label,
                                            const QString& list_name, const QString& delete_caption,

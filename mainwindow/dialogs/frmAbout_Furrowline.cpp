@@ -1,4 +1,4 @@
-#include "frmAbout_Furrowline.h"
+#include "mainwindow/dialogs/frmAbout_Furrowline.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,12 +1,12 @@
-#include "frmBlockDelete.h"
+#include "mainwindow/dialogs/frmBlockDelete.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Dialog_Wait.h"
-#include "GlobalVariables.h"
-#include "Password_Entry.h"
-#include "Settings.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "widgets/Dialog_Wait.h"
+#include "widgets/Password_Entry.h"
 
 namespace G = GlobalVariables;
 

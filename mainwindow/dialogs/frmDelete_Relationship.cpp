@@ -1,4 +1,4 @@
-#include "frmDelete_Relationship.h"
+#include "mainwindow/dialogs/frmDelete_Relationship.h"
 
 frmDelete_Relationship::frmDelete_Relationship(QWidget* parent)
     : Lookup_Delete_Dialog(parent, "Delete Relationship From List", "Contact Relationship", "lstRelationship",

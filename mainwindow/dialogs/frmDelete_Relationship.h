@@ -1,7 +1,7 @@
 #pragma once
 // Deletes values from the relationship list.
 
-#include "Lookup_Delete_Dialog.h"
+#include "mainwindow/dialogs/Lookup_Delete_Dialog.h"
 
 class frmDelete_Relationship : public Lookup_Delete_Dialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "frmDelete_Title.h"
+#include "mainwindow/dialogs/frmDelete_Title.h"
 
 frmDelete_Title::frmDelete_Title(QWidget* parent)
     : Lookup_Delete_Dialog(parent, "Delete Title From List", "Contact Titles", "lstTitles", "Delete Title",

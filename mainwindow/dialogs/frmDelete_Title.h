@@ -1,7 +1,7 @@
 #pragma once
 // Deletes values from the title list.
 
-#include "Lookup_Delete_Dialog.h"
+#include "mainwindow/dialogs/Lookup_Delete_Dialog.h"
 
 class frmDelete_Title : public Lookup_Delete_Dialog {
     Q_OBJECT

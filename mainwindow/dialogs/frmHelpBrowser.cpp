@@ -1,4 +1,4 @@
-#include "frmHelpBrowser.h"
+#include "mainwindow/dialogs/frmHelpBrowser.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "frmSelectProduct.h"
+#include "mainwindow/dialogs/frmSelectProduct.h"
 
 frmSelectProduct::frmSelectProduct(QWidget* parent, Group_Chosen chosen)
     : Group_Value_Picker(parent,

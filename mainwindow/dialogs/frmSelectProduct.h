@@ -1,7 +1,7 @@
 #pragma once
 // "Select Contact Group by Product": the contacts of one product become the group.
 
-#include "Group_Value_Picker.h"
+#include "mainwindow/dialogs/Group_Value_Picker.h"
 
 class frmSelectProduct : public Group_Value_Picker {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "frmSelectRelationship.h"
+#include "mainwindow/dialogs/frmSelectRelationship.h"
 
 frmSelectRelationship::frmSelectRelationship(QWidget* parent, Group_Chosen chosen)
     : Group_Value_Picker(parent,

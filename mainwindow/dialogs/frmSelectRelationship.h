@@ -1,7 +1,7 @@
 #pragma once
 // "Select Contact Group by Relationship": the contacts of one relationship become the group.
 
-#include "Group_Value_Picker.h"
+#include "mainwindow/dialogs/Group_Value_Picker.h"
 
 class frmSelectRelationship : public Group_Value_Picker {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "frmSelectTimedEvents.h"
+#include "mainwindow/dialogs/frmSelectTimedEvents.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "Program_Error.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Program_Error.h"
 
 namespace {
 

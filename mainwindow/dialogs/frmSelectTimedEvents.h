@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "Group_Value_Picker.h"
+#include "mainwindow/dialogs/Group_Value_Picker.h"
 
 class QCalendarWidget;
 class QComboBox;

@@ -1,11 +1,11 @@
-#include "frmStatusForm.h"
+#include "mainwindow/dialogs/frmStatusForm.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "Named_Controls.h"
+#include "widgets/Named_Controls.h"
 
 frmStatusForm::frmStatusForm(QWidget* parent)
     : QDialog(parent)

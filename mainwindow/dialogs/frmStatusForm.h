@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "Group_Broadcast.h"
+#include "core/Group_Broadcast.h"
 
 class QLabel;
 class QProgressBar;

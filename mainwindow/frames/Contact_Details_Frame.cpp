@@ -1,4 +1,4 @@
-#include "Contact_Details_Frame.h"
+#include "mainwindow/frames/Contact_Details_Frame.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "Clock.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Named_Controls.h"
-#include "Shared_Routines.h"
+#include "core/Shared_Routines.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-#include "Contact_Record.h"
+#include "mainwindow/Contact_Record.h"
 
 class QCheckBox;
 class QLineEdit;

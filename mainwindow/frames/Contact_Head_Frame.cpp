@@ -1,4 +1,4 @@
-#include "Contact_Head_Frame.h"
+#include "mainwindow/frames/Contact_Head_Frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Database.h"
-#include "Dialog_Wait.h"
-#include "GlobalVariables.h"
-#include "Key_Toolbar.h"
-#include "List_Recordset.h"
-#include "Lookup_Combo.h"
-#include "Named_Controls.h"
-#include "Shared_Routines.h"
-#include "dialogs/frmDelete_Relationship.h"
-#include "dialogs/frmDelete_Title.h"
+#include "core/GlobalVariables.h"
+#include "core/Shared_Routines.h"
+#include "mainwindow/dialogs/frmDelete_Relationship.h"
+#include "mainwindow/dialogs/frmDelete_Title.h"
+#include "mainwindow/List_Recordset.h"
+#include "platform/Database.h"
+#include "widgets/Dialog_Wait.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Lookup_Combo.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

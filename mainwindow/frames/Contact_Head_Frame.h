@@ -5,7 +5,7 @@
 
 #include <QFrame>
 
-#include "Contact_Record.h"
+#include "mainwindow/Contact_Record.h"
 
 class Key_Toolbar;
 class Lookup_Combo;

@@ -1,4 +1,4 @@
-#include "Email_Composer_Frame.h"
+#include "mainwindow/frames/Email_Composer_Frame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,23 +8,23 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "Attachment_Pick_List.h"
-#include "Clock.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Email_Templates.h"
-#include "Field_Rules.h"
-#include "Frame_Command.h"
-#include "GlobalVariables.h"
-#include "Key_Toolbar.h"
-#include "Main_Window_Planning.h"
-#include "Named_Controls.h"
-#include "Outbox_Posting.h"
-#include "Pending_Edits.h"
-#include "Reply_Quote.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
-#include "Spell_Check.h"
+#include "core/Field_Rules.h"
+#include "core/GlobalVariables.h"
+#include "core/Main_Window_Planning.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "mainwindow/frames/Email_Templates.h"
+#include "mainwindow/frames/Frame_Command.h"
+#include "mainwindow/Pending_Edits.h"
+#include "mainwindow/Reply_Quote.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
+#include "widgets/Attachment_Pick_List.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 namespace G = GlobalVariables;
 

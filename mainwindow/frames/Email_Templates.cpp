@@ -1,10 +1,10 @@
-#include "Email_Templates.h"
+#include "mainwindow/frames/Email_Templates.h"
 
 #include <QComboBox>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Merge.h"
+#include "core/Data_Access.h"
+#include "core/Merge.h"
+#include "platform/Dialogs.h"
 
 QStringList Email_Template_Names()
 {

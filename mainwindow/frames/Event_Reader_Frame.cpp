@@ -1,4 +1,4 @@
-#include "Event_Reader_Frame.h"
+#include "mainwindow/frames/Event_Reader_Frame.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "Attachment_Copy.h"
-#include "Attachment_Store.h"
-#include "Contact_Reports.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History.h"
-#include "Frame_Command.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "Named_Controls.h"
-#include "Pending_Edits.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/List_Rows.h"
+#include "mainwindow/Contact_Reports.h"
+#include "mainwindow/frames/Frame_Command.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Dialogs.h"
+#include "widgets/Attachment_Copy.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Frame_Command.h"
+#include "mainwindow/frames/Frame_Command.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -6,10 +6,10 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "Database.h"
-#include "Dialogs.h"
-#include "Key_Toolbar.h"
-#include "Pending_Edits.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "widgets/Key_Toolbar.h"
 
 void Run_Frame_Command(Key_Toolbar& Toolbar, Pending_Edits& Edits, const QString& Operation,
                        const std::function<void()>& Command)

@@ -1,4 +1,4 @@
-#include "Record_Call_Frame.h"
+#include "mainwindow/frames/Record_Call_Frame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,19 +8,19 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
-#include "Attachment_Pick_List.h"
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Email_Templates.h"
-#include "Event_History.h"
-#include "Frame_Command.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "Named_Controls.h"
-#include "Pending_Edits.h"
-#include "Shared_Routines.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/List_Rows.h"
+#include "core/Shared_Routines.h"
+#include "mainwindow/frames/Email_Templates.h"
+#include "mainwindow/frames/Frame_Command.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "widgets/Attachment_Pick_List.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 Record_Call_Frame::Record_Call_Frame(Pending_Edits& edits, QWidget* parent)
     : QFrame(parent)

@@ -1,4 +1,4 @@
-#include "Schedule_Frame.h"
+#include "mainwindow/frames/Schedule_Frame.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -13,19 +13,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "Attachment_Pick_List.h"
-#include "Clock.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Email_Templates.h"
-#include "Frame_Command.h"
-#include "GlobalVariables.h"
-#include "Key_Toolbar.h"
-#include "Named_Controls.h"
-#include "Outbox_Posting.h"
-#include "Pending_Edits.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "mainwindow/frames/Email_Templates.h"
+#include "mainwindow/frames/Frame_Command.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "widgets/Attachment_Pick_List.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Named_Controls.h"
 
 namespace G = GlobalVariables;
 

@@ -1,4 +1,4 @@
-#include "Welcome_Frame.h"
+#include "mainwindow/frames/Welcome_Frame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

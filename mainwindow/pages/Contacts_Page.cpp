@@ -1,17 +1,17 @@
-#include "Contacts_Page.h"
+#include "mainwindow/pages/Contacts_Page.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
-#include "Key_Toolbar.h"
-#include "List_Recordset.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Main_Window_Lists.h"
-#include "Pending_Edits.h"
+#include "core/List_Rows.h"
+#include "core/Main_Window_Lists.h"
+#include "mainwindow/List_Recordset.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Dialogs.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 Contacts_Page::Contacts_Page(Pending_Edits& edits, QWidget* parent)
     : QGroupBox("Contacts Commands", parent)

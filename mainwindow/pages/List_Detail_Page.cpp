@@ -1,11 +1,11 @@
-#include "List_Detail_Page.h"
+#include "mainwindow/pages/List_Detail_Page.h"
 
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "Key_Toolbar.h"
-#include "List_View.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 List_Detail_Page::List_Detail_Page(const QString& caption, const char* name, QWidget* parent)
     : QGroupBox(caption, parent)

@@ -1,4 +1,4 @@
-#include "Outbox_Page.h"
+#include "mainwindow/pages/Outbox_Page.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,24 +12,24 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "Attachment_Pick_List.h"
-#include "Attachment_Store.h"
-#include "Contact_Record.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History.h"
-#include "GlobalVariables.h"
-#include "Image_List.h"
-#include "Key_Toolbar.h"
-#include "List_Recordset.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Mapi_Send.h"
-#include "Named_Controls.h"
-#include "Outbox_List_Rows.h"
-#include "Outbox_Removal.h"
-#include "Pending_Edits.h"
-#include "Settings.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Removal.h"
+#include "core/Settings.h"
+#include "mail/Mapi_Send.h"
+#include "mail/Outbox_List_Rows.h"
+#include "mainwindow/Contact_Record.h"
+#include "mainwindow/List_Recordset.h"
+#include "mainwindow/Pending_Edits.h"
+#include "platform/Dialogs.h"
+#include "widgets/Attachment_Pick_List.h"
+#include "widgets/Image_List.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // an editor, with its delete and attachment commands, deleting the whole list
 // and sending it through the mail client.
 
-#include "List_Detail_Page.h"
+#include "mainwindow/pages/List_Detail_Page.h"
 
 class Attachment_Pick_List;
 class Pending_Edits;

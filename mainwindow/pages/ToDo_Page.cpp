@@ -1,13 +1,13 @@
-#include "ToDo_Page.h"
+#include "mainwindow/pages/ToDo_Page.h"
 
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Outbox_Removal.h"
+#include "core/Data_Access.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Removal.h"
+#include "platform/Dialogs.h"
+#include "widgets/List_View.h"
 
 ToDo_Page::ToDo_Page(QWidget* parent)
     : QGroupBox("To Do's", parent)

@@ -1,4 +1,4 @@
-#include "Unmatched_Page.h"
+#include "mainwindow/pages/Unmatched_Page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,24 +11,24 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "Attachment_Copy.h"
-#include "Attachment_Store.h"
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Engine_Notifier.h"
-#include "Key_Toolbar.h"
-#include "List_Recordset.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Named_Controls.h"
-#include "Outbox_Removal.h"
-#include "Outbox_Posting.h"
-#include "Pending_Edits.h"
-#include "Reply_Quote.h"
-#include "Settings.h"
-#include "Spell_Check.h"
-#include "Unmatched_Emails.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Posting.h"
+#include "core/Outbox_Removal.h"
+#include "core/Settings.h"
+#include "core/Unmatched_Emails.h"
+#include "mainwindow/List_Recordset.h"
+#include "mainwindow/Pending_Edits.h"
+#include "mainwindow/Reply_Quote.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
+#include "widgets/Attachment_Copy.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

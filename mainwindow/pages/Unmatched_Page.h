@@ -4,7 +4,7 @@
 // (convert, reply, print, delete, junk), the reply composed in the display
 // fields, and printing or deleting the whole list.
 
-#include "List_Detail_Page.h"
+#include "mainwindow/pages/List_Detail_Page.h"
 
 class Pending_Edits;
 class QGroupBox;

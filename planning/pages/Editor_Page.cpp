@@ -1,4 +1,4 @@
-#include "Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 Editor_Page::Editor_Page(Stored_On when, QWidget* parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "Email_Filter_Editor.h"
+#include "planning/pages/Email_Filter_Editor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <span>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Field_Rules.h"
-#include "List_Rows.h"
-#include "Planning_Common.h"
-#include "Planning_Tree.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Field_Rules.h"
+#include "core/List_Rows.h"
+#include "core/Shared_Routines.h"
+#include "planning/Planning_Common.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <QList>
 #include <QString>
-#include "Editor_Page.h"
-#include "Email_Lead_Import.h"
+#include "leadimport/Email_Lead_Import.h"
+#include "planning/pages/Editor_Page.h"
 
 class Planning_Tree;
 class QComboBox;

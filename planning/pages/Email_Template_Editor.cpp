@@ -1,4 +1,4 @@
-#include "Email_Template_Editor.h"
+#include "planning/pages/Email_Template_Editor.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,11 +9,11 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Planning_Common.h"
-#include "Planning_Tree.h"
-#include "Spell_Check.h"
+#include "core/Data_Access.h"
+#include "planning/Planning_Common.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 class Planning_Tree;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "File_Import_Source_Editor.h"
+#include "planning/pages/File_Import_Source_Editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,13 +13,13 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Import_Source.h"
-#include "Password_Entry.h"
-#include "Planning_Common.h"
-#include "Planning_Tree.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Shared_Routines.h"
+#include "leadimport/Import_Source.h"
+#include "planning/Planning_Common.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Dialogs.h"
+#include "widgets/Password_Entry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 class Planning_Tree;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "Product_Catalog.h"
+#include "planning/pages/Product_Catalog.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
-#include "Product_Catalog_Model.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "platform/Dialogs.h"
 
 // Hands the refusals of the model to the page, and opens a cell again with
 // the text that was refused.

@@ -7,13 +7,13 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
-#include "Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 class Product_Catalog_Model;
 class Product_Grid_Delegate;
 class QTableView;
 
-#include "Product_Catalog_Model.h"
+#include "planning/pages/Product_Catalog_Model.h"
 
 class Product_Catalog : public Editor_Page {
     Q_OBJECT

@@ -1,12 +1,12 @@
-#include "Product_Catalog_Model.h"
+#include "planning/pages/Product_Catalog_Model.h"
 
 #include <QLocale>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Inventory.h"
-#include "Planning_Common.h"
-#include "Shared_Routines.h"
+#include "core/Data_Access.h"
+#include "core/Inventory.h"
+#include "core/Shared_Routines.h"
+#include "planning/Planning_Common.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Quote_Template_Editor.h"
+#include "planning/pages/Quote_Template_Editor.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,11 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Named_Controls.h"
-#include "Planning_Common.h"
-#include "Spell_Check.h"
+#include "core/Data_Access.h"
+#include "planning/Planning_Common.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
+#include "widgets/Named_Controls.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // it). Save and the window's closing write; edits not saved yet stay on the
 // page when another page is shown meanwhile.
 
-#include "Editor_Page.h"
+#include "planning/pages/Editor_Page.h"
 
 class QLabel;
 class QLineEdit;

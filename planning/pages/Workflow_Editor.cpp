@@ -1,4 +1,4 @@
-#include "Workflow_Editor.h"
+#include "planning/pages/Workflow_Editor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,15 +11,15 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Planning_Common.h"
-#include "Planning_Tree.h"
-#include "Settings.h"
-#include "Shared_Routines.h"
-#include "Spell_Check.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "planning/Planning_Common.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Database_Upgrade.h"
-#include "Inventory.h"
-#include "Test_Support.h"
+#include "core/Data_Access.h"
+#include "core/Database_Upgrade.h"
+#include "core/Inventory.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

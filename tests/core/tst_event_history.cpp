@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "Attachment_Store.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History.h"
-#include "GlobalVariables.h"
-#include "Notice_Recorder.h"
-#include "Shared_Routines.h"
-#include "Test_Support.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/Event_History.h"
+#include "core/GlobalVariables.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Notice_Recorder.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "Field_Rules.h"
+#include "core/Field_Rules.h"
 
 namespace {
 

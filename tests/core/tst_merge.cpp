@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "Merge.h"
-#include "Test_Support.h"
+#include "core/Merge.h"
+#include "tests/support/Test_Support.h"
 
 // The contact fields of the merge, by name; a missing name is null.
 using Fields = QVariantMap;

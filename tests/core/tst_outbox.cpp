@@ -1,11 +1,11 @@
 #include <QtTest>
 #include <optional>
 
-#include "Database.h"
-#include "GlobalVariables.h"
-#include "Outbox_Posting.h"
-#include "Recording_Main_Window.h"
-#include "Test_Support.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "platform/Database.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

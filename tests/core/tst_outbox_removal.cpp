@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Outbox_Posting.h"
-#include "Outbox_Removal.h"
-#include "Recording_Main_Window.h"
-#include "Test_Support.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Posting.h"
+#include "core/Outbox_Removal.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "Backup.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Settings.h"
-#include "Test_Support.h"
+#include "core/Backup.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Test_Support.h"
 
 namespace G = GlobalVariables;
 

@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Random.h"
-#include "Shared_Routines.h"
-#include "Test_Support.h"
+#include "core/Data_Access.h"
+#include "core/Shared_Routines.h"
+#include "platform/Dialogs.h"
+#include "platform/Random.h"
+#include "tests/support/Test_Support.h"
 
 
 class Shared_Routines_Test : public QObject {

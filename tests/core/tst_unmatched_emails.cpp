@@ -5,16 +5,16 @@
 #include <QFile>
 #include <QtTest>
 
-#include "Attachment_Store.h"
-#include "Data_Access.h"
-#include "List_Rows.h"
-#include "Notice_Recorder.h"
-#include "Recording_Main_Window.h"
-#include "Report_Document.h"
-#include "Report_Preview.h"
-#include "Shared_Routines.h"
-#include "Test_Support.h"
-#include "Unmatched_Emails.h"
+#include "core/Attachment_Store.h"
+#include "core/Data_Access.h"
+#include "core/List_Rows.h"
+#include "core/Report_Document.h"
+#include "core/Shared_Routines.h"
+#include "core/Unmatched_Emails.h"
+#include "platform/Report_Preview.h"
+#include "tests/support/Notice_Recorder.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <QtTest>
 #include <ctime>
 
-#include "Data_Access.h"
-#include "Database.h"
-#include "GlobalVariables.h"
-#include "Recording_Main_Window.h"
-#include "Test_Support.h"
-#include "Workflow_Run.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "core/Workflow_Run.h"
+#include "platform/Database.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <cstdio>
 
-#include "Backup.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
+#include "core/Backup.h"
+#include "core/GlobalVariables.h"
+#include "platform/Dialogs.h"
 
 int main(int argc, char** argv)
 {

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <cstdio>
 
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Mapi_Fetch.h"
+#include "core/GlobalVariables.h"
+#include "mail/Mapi_Fetch.h"
+#include "platform/Dialogs.h"
 
 int main(int argc, char** argv)
 {

@@ -12,14 +12,14 @@
 #include <QSqlRecord>
 #include <cstdio>
 
-#include "Clock.h"
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Outbox_Posting.h"
-#include "Outbox_Removal.h"
-#include "Shared_Routines.h"
-#include "Unmatched_Emails.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Outbox_Removal.h"
+#include "core/Shared_Routines.h"
+#include "core/Unmatched_Emails.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

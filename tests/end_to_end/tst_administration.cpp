@@ -9,16 +9,16 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "../mainwindow/Main_Window_Test_Support.h"
-#include "../planning/Planning_Test_Support.h"
-#include "Administration_Windows.h"
-#include "Data_Access.h"
-#include "GlobalVariables.h"
-#include "Msmtp_Sendmail.h"
-#include "Smtp_Test_Server.h"
-#include "frmPassword.h"
-#include "frmProductCatalogQuote.h"
-#include "pages/Product_Catalog_Model.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "planning/Administration_Windows.h"
+#include "planning/frmPassword.h"
+#include "planning/frmProductCatalogQuote.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Msmtp_Sendmail.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 namespace G = GlobalVariables;
 

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
-#include "Test_Support.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

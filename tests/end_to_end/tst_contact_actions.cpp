@@ -8,12 +8,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "../mainwindow/Main_Window_Test_Support.h"
-#include "Data_Access.h"
-#include "Msmtp_Sendmail.h"
-#include "Report_Capture.h"
-#include "Scripted_Spell_Check.h"
-#include "Smtp_Test_Server.h"
+#include "core/Data_Access.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Msmtp_Sendmail.h"
+#include "tests/support/Report_Capture.h"
+#include "tests/support/Scripted_Spell_Check.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 namespace {
 

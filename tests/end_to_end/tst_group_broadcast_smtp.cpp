@@ -8,15 +8,15 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "../mainwindow/Main_Window_Test_Support.h"
-#include "Data_Access.h"
-#include "GlobalVariables.h"
-#include "MessageCenter.h"
-#include "Msmtp_Sendmail.h"
-#include "Password.h"
-#include "SMTP_Session.h"
-#include "Settings.h"
-#include "Smtp_Test_Server.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "mail/SMTP_Session.h"
+#include "mail/ui/MessageCenter.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Msmtp_Sendmail.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 namespace {
 

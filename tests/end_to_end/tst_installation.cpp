@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "Database.h"
+#include "platform/Database.h"
 
 namespace {
 

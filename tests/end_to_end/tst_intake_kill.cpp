@@ -11,8 +11,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Test_Maildir.h"
-#include "Test_Support.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Mapi_Fetch.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "mail/Mapi_Fetch.h"
+#include "mainwindow/frmContactSystem.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/List_View.h"
 
 class tst_mail_intake_startup : public QObject {
     Q_OBJECT

@@ -12,16 +12,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../mainwindow/Main_Window_Test_Support.h"
-#include "../planning/Planning_Test_Support.h"
-#include "Ftp_Server.h"
-#include "Inet.h"
-#include "MessageCenter.h"
-#include "Report_Capture.h"
-#include "SMTP_Session.h"
-#include "Smtp_Test_Server.h"
-#include "frmSetupForm.h"
-#include "pages/Product_Catalog_Model.h"
+#include "mail/SMTP_Session.h"
+#include "mail/ui/MessageCenter.h"
+#include "planning/frmSetupForm.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "platform/Inet.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Report_Capture.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 namespace {
 

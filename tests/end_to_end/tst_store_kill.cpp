@@ -13,8 +13,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "Attachment_Store.h"
-#include "Test_Support.h"
+#include "core/Attachment_Store.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "Find_Control.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Mapi_Fetch.h"
-#include "MessageCenter.h"
-#include "SMTP_Session.h"
-#include "Smtp_Test_Server.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "core/List_Rows.h"
+#include "mail/Mapi_Fetch.h"
+#include "mail/SMTP_Session.h"
+#include "mail/ui/MessageCenter.h"
+#include "mainwindow/frmContactSystem.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 namespace {
 

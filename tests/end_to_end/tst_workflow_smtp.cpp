@@ -3,18 +3,18 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "List_View.h"
+#include "widgets/List_View.h"
 
-#include "Database.h"
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "MessageCenter.h"
-#include "Settings.h"
-#include "Smtp_Test_Server.h"
-#include "Test_Support.h"
-#include "Workflow_Run.h"
-#include "frmContactSystem.h"
-#include "pages/Outbox_Page.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "core/Workflow_Run.h"
+#include "mail/ui/MessageCenter.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/pages/Outbox_Page.h"
+#include "platform/Database.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Field_Rules.h"
-#include "Lead_Line.h"
+#include "core/Field_Rules.h"
+#include "leadimport/Lead_Line.h"
 
 namespace {
 

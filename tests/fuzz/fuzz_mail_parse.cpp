@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "MAPI.h"
-#include "Mail_Parse.h"
+#include "platform/Mail_Parse.h"
+#include "platform/MAPI.h"
 
 namespace {
 

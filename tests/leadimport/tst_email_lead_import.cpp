@@ -4,10 +4,10 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Email_Lead_Import.h"
-#include "Field_Rules.h"
-#include "Recording_Main_Window.h"
-#include "Test_Support.h"
+#include "core/Field_Rules.h"
+#include "leadimport/Email_Lead_Import.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

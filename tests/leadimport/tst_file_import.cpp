@@ -5,12 +5,12 @@
 #include <QtTest>
 #include <limits>
 
-#include "Data_Access.h"
-#include "File_Import.h"
-#include "GlobalVariables.h"
-#include "Lead_Sources.h"
-#include "Test_Support.h"
-#include "Settings.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "leadimport/File_Import.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

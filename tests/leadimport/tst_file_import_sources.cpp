@@ -1,11 +1,11 @@
 #include <QtTest>
 
-#include "File_Import.h"
-#include "Ftp_Server.h"
-#include "Import_Source.h"
-#include "Inet.h"
-#include "Lead_Sources.h"
-#include "Test_Support.h"
+#include "leadimport/File_Import.h"
+#include "leadimport/Import_Source.h"
+#include "platform/Inet.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include "FTP_Download.h"
-#include "File_Import.h"
-#include "Ftp_Server.h"
-#include "Import_Source.h"
-#include "Inet.h"
-#include "Lead_Sources.h"
-#include "Random.h"
-#include "Test_Support.h"
+#include "leadimport/File_Import.h"
+#include "leadimport/FTP_Download.h"
+#include "leadimport/Import_Source.h"
+#include "platform/Inet.h"
+#include "platform/Random.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

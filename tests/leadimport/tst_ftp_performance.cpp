@@ -2,10 +2,10 @@
 #include <QSet>
 #include <QtTest>
 
-#include "Ftp_Server.h"
-#include "Import_Source.h"
-#include "Lead_Sources.h"
-#include "Test_Support.h"
+#include "leadimport/Import_Source.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
 
 class Ftp_Performance_Test : public QObject {
     Q_OBJECT

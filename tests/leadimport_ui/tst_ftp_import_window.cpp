@@ -8,14 +8,14 @@
 #include <QProgressBar>
 #include <QtTest>
 
-#include "FTP_Download.h"
-#include "Find_Control.h"
-#include "Ftp_Server.h"
-#include "Import_Source.h"
-#include "Inet.h"
-#include "Lead_Sources.h"
-#include "Test_Support.h"
-#include "frmFTPImport.h"
+#include "leadimport/FTP_Download.h"
+#include "leadimport/Import_Source.h"
+#include "leadimport/ui/frmFTPImport.h"
+#include "platform/Inet.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include "MAPI.h"
-#include "Mail_Compose.h"
-#include "Mail_Parse.h"
-#include "Test_Support.h"
+#include "platform/Mail_Compose.h"
+#include "platform/Mail_Parse.h"
+#include "platform/MAPI.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -12,20 +12,20 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Mail_Integration.h"
-#include "Mail_Intake_State.h"
-#include "Mapi_Fetch.h"
-#include "Process_State.h"
-#include "Intake_Fixture.h"
-#include "List_Rows.h"
-#include "Notice_Recorder.h"
-#include "Recording_Main_Window.h"
-#include "Shared_Routines.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "Settings.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Process_State.h"
+#include "core/Settings.h"
+#include "core/Shared_Routines.h"
+#include "mail/Mail_Intake_State.h"
+#include "mail/Mail_Integration.h"
+#include "mail/Mapi_Fetch.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Intake_Fixture.h"
+#include "tests/support/Notice_Recorder.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "GlobalVariables.h"
-#include "Mapi_Fetch.h"
-#include "Intake_Fixture.h"
-#include "List_Rows.h"
-#include "Notice_Recorder.h"
-#include "Recording_Main_Window.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "mail/Mapi_Fetch.h"
+#include "tests/support/Intake_Fixture.h"
+#include "tests/support/Notice_Recorder.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

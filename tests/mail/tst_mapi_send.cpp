@@ -8,16 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "GlobalVariables.h"
-#include "Intake_Fixture.h"
-#include "MAPI.h"
-#include "Mapi_Fetch.h"
-#include "Mapi_Send.h"
-#include "Msmtp_Sendmail.h"
-#include "Outbox_Posting.h"
-#include "Outbox_Sending.h"
-#include "Smtp_Test_Server.h"
-#include "Settings.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "mail/Mapi_Fetch.h"
+#include "mail/Mapi_Send.h"
+#include "mail/Outbox_Sending.h"
+#include "platform/MAPI.h"
+#include "tests/support/Intake_Fixture.h"
+#include "tests/support/Msmtp_Sendmail.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 namespace {
 

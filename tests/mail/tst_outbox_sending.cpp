@@ -3,15 +3,15 @@
 
 #include <QtTest>
 
-#include "Event_History.h"
-#include "GlobalVariables.h"
-#include "Outbox_Posting.h"
-#include "Outbox_Sending.h"
-#include "Process_State.h"
-#include "Notice_Recorder.h"
-#include "Recording_Main_Window.h"
-#include "Settings.h"
-#include "Test_Support.h"
+#include "core/Event_History.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Process_State.h"
+#include "core/Settings.h"
+#include "mail/Outbox_Sending.h"
+#include "tests/support/Notice_Recorder.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <QTcpSocket>
 #include <algorithm>
 
-#include "Dialogs.h"
-#include "Mail_Parse.h"
-#include "GlobalVariables.h"
-#include "SMTP_Session.h"
-#include "Smtp_Test_Server.h"
-#include "Test_Support.h"
-#include "dsSocket.h"
-#include "Settings.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "mail/SMTP_Session.h"
+#include "platform/Dialogs.h"
+#include "platform/dsSocket.h"
+#include "platform/Mail_Parse.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

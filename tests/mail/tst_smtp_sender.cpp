@@ -3,18 +3,18 @@
 #include <QSet>
 #include <QTimer>
 
-#include "Database.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Mail_Parse.h"
-#include "Outbox_List_Rows.h"
-#include "Outbox_Posting.h"
-#include "Recording_Main_Window.h"
-#include "SMTP_Sender.h"
-#include "SMTP_Session.h"
-#include "Smtp_Test_Server.h"
-#include "Test_Support.h"
-#include "Settings.h"
+#include "core/GlobalVariables.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "mail/Outbox_List_Rows.h"
+#include "mail/SMTP_Sender.h"
+#include "mail/SMTP_Session.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Mail_Parse.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Mapi_Fetch.h"
-#include "Recording_Main_Window.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmMAPI_Get_Email.h"
+#include "mail/Mapi_Fetch.h"
+#include "mail/ui/frmMAPI_Get_Email.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 class tst_mail_startup_window : public QObject {
     Q_OBJECT

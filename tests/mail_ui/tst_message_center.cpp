@@ -6,16 +6,16 @@
 #include <QProgressBar>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "MessageCenter.h"
-#include "Recording_Main_Window.h"
-#include "SMTP_Sender.h"
-#include "SMTP_Session.h"
-#include "Settings.h"
-#include "Smtp_Test_Server.h"
-#include "Test_Support.h"
-#include "Workflow_Run.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "core/Workflow_Run.h"
+#include "mail/SMTP_Sender.h"
+#include "mail/SMTP_Session.h"
+#include "mail/ui/MessageCenter.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Test_Support.h"
 
 class Message_Center_Test : public QObject {
     Q_OBJECT

@@ -18,14 +18,14 @@
 #include <functional>
 #include <memory>
 
-#include "Find_Control.h"
-#include "Form_Conventions.h"
-#include "Key_Toolbar.h"
-#include "List_View.h"
-#include "Shown_Contact.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Shown_Contact.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Form_Conventions.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 // A started main window over a fresh database in its own working folder.
 struct Started_Window {

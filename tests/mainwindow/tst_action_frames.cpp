@@ -7,12 +7,12 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Scripted_Spell_Check.h"
-#include "frames/Schedule_Frame.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "mainwindow/frames/Schedule_Frame.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Scripted_Spell_Check.h"
 
 namespace G = GlobalVariables;
 

@@ -8,15 +8,15 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "dialogs/Lookup_Delete_Dialog.h"
-#include "dialogs/frmDelete_Relationship.h"
-#include "dialogs/frmDelete_Title.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "mainwindow/dialogs/frmDelete_Relationship.h"
+#include "mainwindow/dialogs/frmDelete_Title.h"
+#include "mainwindow/dialogs/Lookup_Delete_Dialog.h"
+#include "mainwindow/frmContactSystem.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 namespace G = GlobalVariables;
 

@@ -8,18 +8,18 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Group_Actions.h"
-#include "List_Rows.h"
-#include "Mail_Integration.h"
-#include "Main_Window_Lists.h"
-#include "Main_Window_Test_Support.h"
-#include "Password.h"
-#include "Report_Capture.h"
-#include "Settings.h"
-#include "dialogs/frmSelectTimedEvents.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Main_Window_Lists.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "mail/Mail_Integration.h"
+#include "mainwindow/dialogs/frmSelectTimedEvents.h"
+#include "mainwindow/Group_Actions.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Report_Capture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "Contact_Reports.h"
-#include "Report_Capture.h"
-#include "Report_Document.h"
-#include "Report_Pages.h"
-#include "Report_Preview.h"
-#include "Report_Preview_Window.h"
-#include "Test_Support.h"
+#include "core/Report_Document.h"
+#include "mainwindow/Contact_Reports.h"
+#include "platform/Report_Preview.h"
+#include "tests/support/Report_Capture.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Report_Pages.h"
+#include "widgets/Report_Preview_Window.h"
 
 namespace {
 

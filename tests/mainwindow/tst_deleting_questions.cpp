@@ -6,15 +6,15 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "Dialogs.h"
-#include "List_Rows.h"
-#include "Main_Window_Planning.h"
-#include "Main_Window_Test_Support.h"
-#include "Settings.h"
-#include "dialogs/frmDelete_Title.h"
-#include "pages/Outbox_Page.h"
-#include "pages/ToDo_Page.h"
-#include "pages/Unmatched_Page.h"
+#include "core/List_Rows.h"
+#include "core/Main_Window_Planning.h"
+#include "core/Settings.h"
+#include "mainwindow/dialogs/frmDelete_Title.h"
+#include "mainwindow/pages/Outbox_Page.h"
+#include "mainwindow/pages/ToDo_Page.h"
+#include "mainwindow/pages/Unmatched_Page.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Event_History_List.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Reply_Quote.h"
-#include "Report_Capture.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "mainwindow/Event_History_List.h"
+#include "mainwindow/Reply_Quote.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Report_Capture.h"
 
 namespace {
 

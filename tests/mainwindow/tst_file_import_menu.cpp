@@ -4,15 +4,15 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Ftp_Server.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Ftp_Server.h"
 
-#include "Database.h"
-#include "Lead_Sources.h"
-#include "List_View.h"
-#include "Shown_Contact.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Shown_Contact.h"
+#include "platform/Database.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/List_View.h"
 
 class File_Import_Menu_Test : public QObject {
     Q_OBJECT

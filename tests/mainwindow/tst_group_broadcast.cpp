@@ -8,13 +8,13 @@
 #include <QtTest>
 #include <optional>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "Group_Actions.h"
-#include "List_Rows.h"
-#include "Main_Window_Test_Support.h"
-#include "Settings.h"
-#include "dialogs/frmStatusForm.h"
+#include "core/Data_Access.h"
+#include "core/List_Rows.h"
+#include "core/Settings.h"
+#include "mainwindow/dialogs/frmStatusForm.h"
+#include "mainwindow/Group_Actions.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Key_Toolbar.h"
+#include "widgets/Key_Toolbar.h"
 
 class tst_key_toolbar : public QObject {
     Q_OBJECT

@@ -12,13 +12,13 @@
 #include <QMenuBar>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "dialogs/frmDelete_Title.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "mainwindow/dialogs/frmDelete_Title.h"
+#include "mainwindow/frmContactSystem.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 class tst_keyboard : public QObject {
     Q_OBJECT

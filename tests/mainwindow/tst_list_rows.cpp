@@ -5,13 +5,13 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "Find_Control.h"
-#include "List_Recordset.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Main_Window_Lists.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "core/List_Rows.h"
+#include "core/Main_Window_Lists.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/List_Recordset.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/List_View.h"
 
 class tst_list_rows : public QObject {
     Q_OBJECT

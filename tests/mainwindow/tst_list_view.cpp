@@ -2,8 +2,8 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "Key_Toolbar.h"
-#include "List_View.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 namespace {
 List_Row Row(const QString& key, const QString& text)

@@ -10,17 +10,17 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Main_Window_Test_Support.h"
-#include "Mapi_Fetch.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "pages/Unmatched_Page.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "mail/Mapi_Fetch.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/pages/Unmatched_Page.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 namespace {
 

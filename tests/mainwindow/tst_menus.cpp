@@ -14,13 +14,13 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Main_Window_Test_Support.h"
-#include "Shown_Contact.h"
-#include "dialogs/frmHelpBrowser.h"
-#include "frmContactSystem.h"
-#include "frmPlanning.h"
-#include "pages/Product_Catalog_Model.h"
+#include "mainwindow/dialogs/frmHelpBrowser.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Shown_Contact.h"
+#include "planning/frmPlanning.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
 
 namespace {
 

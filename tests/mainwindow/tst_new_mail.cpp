@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "List_Rows.h"
-#include "Main_Window_Test_Support.h"
-#include "Mapi_Fetch.h"
+#include "core/List_Rows.h"
+#include "mail/Mapi_Fetch.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
 
 namespace {
 

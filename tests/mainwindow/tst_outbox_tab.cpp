@@ -4,21 +4,21 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "Settings.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "Engine_Notifier.h"
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Outbox_List_Rows.h"
-#include "Outbox_Posting.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "pages/Outbox_Page.h"
+#include "core/Engine_Notifier.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "mail/Outbox_List_Rows.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/pages/Outbox_Page.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 namespace {
 

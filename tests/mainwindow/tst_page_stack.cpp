@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "Page_Stack.h"
+#include "widgets/Page_Stack.h"
 
 class tst_page_stack : public QObject {
     Q_OBJECT

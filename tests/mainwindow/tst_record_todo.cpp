@@ -6,12 +6,12 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "Data_Access.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "List_Rows.h"
-#include "Main_Window_Test_Support.h"
-#include "pages/ToDo_Page.h"
+#include "core/Data_Access.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "mainwindow/pages/ToDo_Page.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
 
 namespace G = GlobalVariables;
 

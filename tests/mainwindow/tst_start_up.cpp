@@ -12,16 +12,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Process_State.h"
-#include "Start_Up_Steps.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "dialogs/frmHelpBrowser.h"
-#include "frmPassword.h"
+#include "core/GlobalVariables.h"
+#include "core/Process_State.h"
+#include "mainwindow/dialogs/frmHelpBrowser.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/Start_Up_Steps.h"
+#include "planning/frmPassword.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 #include <QTextBrowser>
 
 namespace G = GlobalVariables;

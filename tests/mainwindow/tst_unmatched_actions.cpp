@@ -10,20 +10,20 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "Dialogs.h"
-#include "Find_Control.h"
-#include "Key_Toolbar.h"
-#include "List_Rows.h"
-#include "List_View.h"
-#include "Main_Window_Test_Support.h"
-#include "Mapi_Fetch.h"
-#include "Report_Capture.h"
-#include "Scripted_Spell_Check.h"
-#include "Settings.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
-#include "pages/Unmatched_Page.h"
+#include "core/List_Rows.h"
+#include "core/Settings.h"
+#include "mail/Mapi_Fetch.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/pages/Unmatched_Page.h"
+#include "platform/Dialogs.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Report_Capture.h"
+#include "tests/support/Scripted_Spell_Check.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/List_View.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Main_Window_Test_Support.h"
-#include "Test_Support.h"
-#include "frmContactSystem.h"
+#include "core/GlobalVariables.h"
+#include "mainwindow/frmContactSystem.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "Dialogs.h"
-#include "Form_Conventions.h"
-#include "GlobalVariables.h"
-#include "Planning_Tree.h"
-#include "Settings.h"
-#include "Spell_Check.h"
-#include "Test_Support.h"
-#include "frmPlanning.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "planning/frmPlanning.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Dialogs.h"
+#include "platform/Spell_Check.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Form_Conventions.h"
 
 struct Planning_Fixture {
     Test_Program_Folder folder;

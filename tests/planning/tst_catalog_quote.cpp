@@ -4,12 +4,12 @@
 
 #include <QtTest>
 
-#include "Administration_Windows.h"
-#include "Key_Toolbar.h"
-#include "Main_Window_Planning.h"
-#include "Planning_Test_Support.h"
-#include "frmProductCatalogQuote.h"
-#include "pages/Product_Catalog_Model.h"
+#include "core/Main_Window_Planning.h"
+#include "planning/Administration_Windows.h"
+#include "planning/frmProductCatalogQuote.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "widgets/Key_Toolbar.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Planning_Test_Support.h"
-#include "frmInventoryListing.h"
-#include "frmJunkEmails.h"
-#include "frmSetupForm.h"
-#include "pages/Product_Catalog_Model.h"
+#include "planning/frmInventoryListing.h"
+#include "planning/frmJunkEmails.h"
+#include "planning/frmSetupForm.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Find_Control.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "Email_Lead_Import.h"
-#include "Planning_Test_Support.h"
-#include "Recording_Main_Window.h"
+#include "leadimport/Email_Lead_Import.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Recording_Main_Window.h"
 
 namespace {
 

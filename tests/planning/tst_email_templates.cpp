@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "Planning_Test_Support.h"
+#include "tests/planning/Planning_Test_Support.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QtTest>
 
-#include "Lead_Sources.h"
-#include "Planning_Test_Support.h"
-#include "pages/File_Import_Source_Editor.h"
+#include "planning/pages/File_Import_Source_Editor.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Lead_Sources.h"
 
 namespace {
 

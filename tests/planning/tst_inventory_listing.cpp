@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Settings.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Test_Support.h"
-#include "frmInventoryListing.h"
+#include "core/GlobalVariables.h"
+#include "core/Settings.h"
+#include "planning/frmInventoryListing.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 namespace G = GlobalVariables;
 

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "GlobalVariables.h"
-#include "Password.h"
-#include "Settings.h"
-#include "Test_Support.h"
-#include "frmPassword.h"
+#include "core/GlobalVariables.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "planning/frmPassword.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 namespace G = GlobalVariables;
 

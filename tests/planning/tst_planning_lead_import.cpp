@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "Ftp_Server.h"
-#include "Import_Source.h"
-#include "Inet.h"
-#include "Lead_Sources.h"
-#include "Mapi_Fetch.h"
-#include "Planning_Test_Support.h"
-#include "Test_Maildir.h"
+#include "leadimport/Import_Source.h"
+#include "mail/Mapi_Fetch.h"
+#include "platform/Inet.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Test_Maildir.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "Planning_Test_Support.h"
-#include "pages/Editor_Page.h"
-#include "pages/Product_Catalog_Model.h"
+#include "planning/pages/Editor_Page.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
 
 namespace {
 

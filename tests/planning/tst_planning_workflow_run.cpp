@@ -4,13 +4,13 @@
 
 #include <QtTest>
 
-#include "MessageCenter.h"
-#include "Planning_Test_Support.h"
-#include "SMTP_Session.h"
-#include "Settings.h"
-#include "Smtp_Test_Server.h"
-#include "Workflow_Run.h"
-#include "pages/Product_Catalog_Model.h"
+#include "core/Settings.h"
+#include "core/Workflow_Run.h"
+#include "mail/SMTP_Session.h"
+#include "mail/ui/MessageCenter.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 class tst_planning_workflow_run : public QObject {
     Q_OBJECT

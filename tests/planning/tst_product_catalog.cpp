@@ -4,9 +4,9 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "Main_Window_Planning.h"
-#include "Planning_Test_Support.h"
-#include "pages/Product_Catalog_Model.h"
+#include "core/Main_Window_Planning.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
 
 namespace {
 

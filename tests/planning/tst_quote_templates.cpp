@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "Planning_Test_Support.h"
+#include "tests/planning/Planning_Test_Support.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "Administration_Windows.h"
-#include "Find_Control.h"
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Password.h"
-#include "Settings.h"
-#include "Test_Support.h"
-#include "frmSetupForm.h"
+#include "core/GlobalVariables.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "planning/Administration_Windows.h"
+#include "planning/frmSetupForm.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Test_Support.h"
 
 namespace G = GlobalVariables;
 

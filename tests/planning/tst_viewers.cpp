@@ -14,15 +14,15 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "Find_Control.h"
-#include "Administration_Windows.h"
-#include "Dialogs.h"
-#include "Report_Capture.h"
-#include "StatsViewer.h"
-#include "Test_Support.h"
-#include "frmJunkEmails.h"
-#include "frmJunkNames.h"
-#include "rptProspectStats.h"
+#include "planning/Administration_Windows.h"
+#include "planning/frmJunkEmails.h"
+#include "planning/frmJunkNames.h"
+#include "planning/rptProspectStats.h"
+#include "planning/StatsViewer.h"
+#include "platform/Dialogs.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Report_Capture.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
-#include "Planning_Test_Support.h"
-#include "pages/Product_Catalog.h"
-#include "pages/Product_Catalog_Model.h"
+#include "planning/pages/Product_Catalog.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "tests/planning/Planning_Test_Support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "Clock.h"
-#include "Database.h"
-#include "Test_Support.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "tests/support/Test_Support.h"
 
 class Database_Test : public QObject {
     Q_OBJECT

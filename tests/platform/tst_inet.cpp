@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "Ftp_Server.h"
-#include "Inet.h"
+#include "platform/Inet.h"
+#include "tests/support/Ftp_Server.h"
 
 namespace {
 

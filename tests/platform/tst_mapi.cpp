@@ -1,10 +1,10 @@
 // The mail-client stand-in over a real Maildir of fixture messages.
 
-#include "Clock.h"
-#include "MAPI.h"
-#include "Mail_Parse.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
+#include "platform/Clock.h"
+#include "platform/Mail_Parse.h"
+#include "platform/MAPI.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 #include <QFile>
 #include <QFileInfo>

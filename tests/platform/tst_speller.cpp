@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "Speller.h"
+#include "platform/Speller.h"
 
 class tst_speller : public QObject {
     Q_OBJECT

@@ -1,11 +1,11 @@
-#include "Ftp_Server.h"
+#include "tests/support/Ftp_Server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 
-#include "Test_Support.h"
+#include "tests/support/Test_Support.h"
 
 Ftp_Server::Ftp_Server(const QString& user, const QString& password, Mode mode)
 {

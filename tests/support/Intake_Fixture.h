@@ -3,9 +3,9 @@
 // fresh database, a Maildir, the test clock, scripted dialogs and a main
 // window that records what it is shown.
 
-#include "Recording_Main_Window.h"
-#include "Test_Maildir.h"
-#include "Test_Support.h"
+#include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Test_Maildir.h"
+#include "tests/support/Test_Support.h"
 
 struct Intake_Fixture {
     Test_Program_Folder folder;

@@ -1,4 +1,4 @@
-#include "Lead_Sources.h"
+#include "tests/support/Lead_Sources.h"
 
 qint64 Add_Contact_Source(Database& db, const QString& name, const QVariantMap& values)
 {

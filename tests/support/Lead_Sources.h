@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "Database.h"
-#include "Recording_Main_Window.h"
+#include "platform/Database.h"
+#include "tests/support/Recording_Main_Window.h"
 
 // Adds a ContactSources row; unset columns keep the table's defaults
 // (positions 1 to 4 for first name, middle initial, last name and e-mail).

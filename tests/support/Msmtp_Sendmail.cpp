@@ -1,4 +1,4 @@
-#include "Msmtp_Sendmail.h"
+#include "tests/support/Msmtp_Sendmail.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Notice_Recorder.h"
+#include "tests/support/Notice_Recorder.h"
 
 Notice_Recorder::Notice_Recorder()
 {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPair>
 
-#include "Engine_Notifier.h"
+#include "core/Engine_Notifier.h"
 
 class Notice_Recorder {
 public:

@@ -1,6 +1,6 @@
-#include "Recording_Main_Window.h"
+#include "tests/support/Recording_Main_Window.h"
 
-#include "Engine_Notifier.h"
+#include "core/Engine_Notifier.h"
 
 Recording_Main_Window::Recording_Main_Window()
 {

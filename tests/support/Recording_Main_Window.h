@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QSet>
 
-#include "List_Row.h"
-#include "Main_Window_Lists.h"
+#include "core/List_Row.h"
+#include "core/Main_Window_Lists.h"
 
 class Recording_Main_Window : public Main_Window_Lists {
 public:

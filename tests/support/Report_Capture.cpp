@@ -1,11 +1,11 @@
-#include "Report_Capture.h"
+#include "tests/support/Report_Capture.h"
 
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "Report_Pages.h"
-#include "Report_Preview.h"
+#include "platform/Report_Preview.h"
+#include "widgets/Report_Pages.h"
 
 Captured_Reports::Captured_Reports()
 {

@@ -1,8 +1,8 @@
-#include "Scripted_Spell_Check.h"
+#include "tests/support/Scripted_Spell_Check.h"
 
 #include <QRegularExpression>
 
-#include "Spell_Check.h"
+#include "platform/Spell_Check.h"
 
 Scripted_Spell_Check::Scripted_Spell_Check()
 {

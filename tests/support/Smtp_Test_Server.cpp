@@ -1,10 +1,10 @@
-#include "Smtp_Test_Server.h"
+#include "tests/support/Smtp_Test_Server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 
-#include "Test_Support.h"
+#include "tests/support/Test_Support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Test_Maildir.h"
+#include "tests/support/Test_Maildir.h"
 
-#include "Test_Support.h"
+#include "tests/support/Test_Support.h"
 
 #include <QCoreApplication>
 #include <QDir>

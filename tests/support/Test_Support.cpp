@@ -1,4 +1,4 @@
-#include "Test_Support.h"
+#include "tests/support/Test_Support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +11,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "Dialogs.h"
-#include "GlobalVariables.h"
-#include "Process_State.h"
-#include "Schema.h"
+#include "core/GlobalVariables.h"
+#include "core/Process_State.h"
+#include "platform/Dialogs.h"
+#include "schema/Schema.h"
 
 Test_Program_Folder::Test_Program_Folder()
 {

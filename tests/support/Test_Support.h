@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "Clock.h"
-#include "Database.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
 
 // A program folder in a temporary directory with a fresh data2000.mdb made
 // from the schema, set as Program_Folder and Database_Path; process-wide state

@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "Dialog_Windows.h"
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
+#include "widgets/Dialog_Windows.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "Form_Conventions.h"
+#include "widgets/Form_Conventions.h"
 
 namespace {
 

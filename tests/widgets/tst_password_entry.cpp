@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "Password.h"
-#include "Password_Entry.h"
-#include "Test_Support.h"
+#include "core/Password.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Password_Entry.h"
 
 class tst_password_entry : public QObject {
     Q_OBJECT

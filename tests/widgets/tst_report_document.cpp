@@ -10,11 +10,11 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "Report_Capture.h"
-#include "Report_Document.h"
-#include "Report_Pages.h"
-#include "Report_Preview.h"
-#include "Report_Preview_Window.h"
+#include "core/Report_Document.h"
+#include "platform/Report_Preview.h"
+#include "tests/support/Report_Capture.h"
+#include "widgets/Report_Pages.h"
+#include "widgets/Report_Preview_Window.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "Find_Control.h"
-#include "Scripted_Spell_Check.h"
-#include "Spell_Check.h"
-#include "Spell_Check_Dialog.h"
-#include "Test_Support.h"
+#include "platform/Spell_Check.h"
+#include "tests/support/Find_Control.h"
+#include "tests/support/Scripted_Spell_Check.h"
+#include "tests/support/Test_Support.h"
+#include "widgets/Spell_Check_Dialog.h"
 
 namespace {
 
