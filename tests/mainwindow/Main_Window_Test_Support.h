@@ -77,17 +77,19 @@ struct Window_With_Mail_Store {
 };
 
 // Runs answer on the next modal dialog as soon as it is shown (from inside its
-// exec()). The answer must close it, or arrange for it to be closed.
-inline void When_Modal_Shown(std::function<void(QWidget*)> answer, int tries = 200)
+// exec()). The answer must close it, or arrange for it to be closed. A test
+// that may end before any dialog shows passes a context that it outlives, so
+// that the watch ends with it and never answers a later test's dialog.
+inline void When_Modal_Shown(std::function<void(QWidget*)> answer, int tries = 200, QObject* context = qApp)
 {
-    QTimer::singleShot(10, qApp, [answer, tries] {
+    QTimer::singleShot(10, context, [answer, tries, context] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             answer(modal);
             return;
         }
         if (tries > 0)
-            When_Modal_Shown(answer, tries - 1);
+            When_Modal_Shown(answer, tries - 1, context);
     });
 }
 

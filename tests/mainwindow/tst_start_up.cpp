@@ -671,10 +671,11 @@ private Q_SLOTS:
         Test_Clock clock;
         Working_Folder here(folder.Folder());
         bool dialog_seen = false;
+        QObject watch;
         When_Modal_Shown([&](QWidget* modal) {
             dialog_seen = qobject_cast<frmPassword*>(modal) != nullptr;
             modal->close();
-        }, 20);
+        }, 20, &watch);
         frmContactSystem window;
         QVERIFY(window.Start_Up());
         QVERIFY(!dialog_seen);
