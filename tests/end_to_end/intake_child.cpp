@@ -3,22 +3,13 @@
 // of that folder, as Get eMail does, and says its message boxes on stderr.
 
 #include <QCoreApplication>
-#include <QDir>
-#include <cstdio>
 
-#include "core/GlobalVariables.h"
 #include "mail/Mapi_Fetch.h"
-#include "platform/Dialogs.h"
+#include "tests/end_to_end/Child_Program.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = QDir(app.arguments().value(1)).absolutePath() + "/";
-    GlobalVariables::Program_Folder = folder;
-    GlobalVariables::Database_Path = folder + "data2000.mdb";
-    Set_Message_Box_Handler([](const QString& text, int, const QString&) {
-        fprintf(stderr, "%s\n", qPrintable(text));
-        return int(vbOK);
-    });
+    Start_Child_Program(app);
     return Sign_On_And_Get_All_Mail() ? 0 : 1;
 }

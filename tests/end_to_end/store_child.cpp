@@ -20,6 +20,7 @@
 #include "core/Unmatched_Emails.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "tests/end_to_end/Child_Program.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString folder = QDir(args.value(1)).absolutePath() + "/";
-    GlobalVariables::Program_Folder = folder;
-    GlobalVariables::Database_Path = folder + "data2000.mdb";
-    int said = 0;
-    Set_Message_Box_Handler([&said](const QString& text, int, const QString&) {
-        fprintf(stderr, "%s\n", qPrintable(text));
-        ++said;
-        return int(vbOK);
-    });
+    const int& said = Start_Child_Program(app);
     Quick_Clock clock;
     Set_Clock(&clock);
     const QString mode = args.value(2);

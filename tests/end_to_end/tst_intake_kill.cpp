@@ -4,7 +4,7 @@
 // file, and no temporary folder of the killed runs stays.
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -113,10 +113,9 @@ void tst_intake_kill::a_killed_intake_files_every_message_once_with_its_files()
         const int target = before + 1 + int(random.bounded(quint32(qMax(1, (Messages - before) / 2))));
         QProcess process;
         run(process);
-        QElapsedTimer waited;
-        waited.start();
+        const QDeadlineTimer give_up(120000);   // a child that hangs ends the round
         int now = before;
-        while (process.state() == QProcess::Running && now < target && waited.elapsed() < 120000) {
+        while (process.state() == QProcess::Running && now < target && !give_up.hasExpired()) {
             QThread::msleep(2);
             now = filed();
         }

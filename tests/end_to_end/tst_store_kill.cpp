@@ -5,7 +5,7 @@
 // waiting and no file without its row.
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlRecord>
@@ -61,9 +61,8 @@ struct Kill_Fixture {
         process.start(child, QStringList{folder.Folder()} + args);
         if (!process.waitForStarted(10000))
             return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (process.state() == QProcess::Running && !killed_now() && waited.elapsed() < 120000)
+        const QDeadlineTimer give_up(120000);   // a child that hangs ends the round
+        while (process.state() == QProcess::Running && !killed_now() && !give_up.hasExpired())
             QThread::usleep(200);
         const bool running = process.state() == QProcess::Running;
         process.kill();
