@@ -28,7 +28,8 @@ QVariant Merge_Value(const QVariant& value)
     case QMetaType::QDateTime:
         return General_Date_Text(value.toDateTime());
     case QMetaType::QDate:
-        return General_Date_Text(QDateTime(value.toDate(), QTime(0, 0)));
+        // In UTC, whose clock skips no midnight.
+        return General_Date_Text(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
     case QMetaType::QString:
         // Qt reads a null text field as a null QString.
         if (value.toString().isNull())

@@ -54,7 +54,7 @@ void Add_Stats(const QString& Name, int Count)
         return;
     }
     // The day as a date (not as its "mm/dd/yyyy" text), so days sort in order across years.
-    const QDateTime day(Now().date(), QTime(0, 0));
+    const QDate day = Now().date();
     try {
         Database db = Open_Database();
         Database_Transaction transaction(db);

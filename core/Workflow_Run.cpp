@@ -62,9 +62,15 @@ QDateTime Whole_Minute(const QDateTime& value)
 }
 
 // A step falls due this long after the start: its days, then its hours.
+// Days are calendar days (the same time of day), hours elapsed hours.
 QDateTime Due_Moment(const QDateTime& now, const QVariant& days, const QVariant& hours)
 {
-    return now.addDays(-days.toLongLong()).addSecs(-3600 * hours.toLongLong());
+    QDateTime back = now.addDays(-days.toLongLong());
+    // The clock skipped this time of day on that day: a start up to the skip
+    // is due, one after it not yet (QDateTime would move the time on past it).
+    if (back.time() != now.time())
+        back = Local_Date_Time(now.date().addDays(-days.toLongLong()), now.time()).addSecs(-1);
+    return back.addSecs(-3600 * hours.toLongLong());
 }
 
 // "yyyy-MM-dd hh:mm:ss" exactly: such texts order as their moments do.

@@ -4,6 +4,7 @@
 
 #include "core/Data_Access.h"
 #include "core/Shared_Routines.h"
+#include "platform/Clock.h"
 
 bool Contact_Flag(const QSqlRecord& record, const char* field)
 {
@@ -30,6 +31,11 @@ QDateTime Read_Workflow_Date(const QString& text)
     const QDateTime full = QDateTime::fromString(text, Workflow_Date_Format);
     if (full.isValid())
         return full;
+    // A time that the clock skips is the first moment after the skip.
+    const QDate day = QDate::fromString(text.section(' ', 0, 0), "MM/dd/yyyy");
+    const QTime at = QTime::fromString(text.section(' ', 1), "HH:mm:ss");
+    if (day.isValid() && at.isValid())
+        return Local_Date_Time(day, at);
     static const QRegularExpression two_digit_year(
         R"(^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d)$)");
     const QRegularExpressionMatch parts = two_digit_year.match(text);
@@ -42,5 +48,5 @@ QDateTime Read_Workflow_Date(const QString& text)
     const QTime time(part(4), part(5), part(6));
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return Local_Date_Time(date, time);
 }

@@ -77,6 +77,28 @@ QDateTime Now()
     return Current_Clock()->Now();
 }
 
+QDateTime Local_Date_Time(const QDate& day, const QTime& time)
+{
+    const QDateTime exact(day, time);
+    if (exact.isValid() || !day.isValid() || !time.isValid())
+        return exact;
+    // The first second whose clock shows this time or later. No zone is more
+    // than a day off UTC, so the clock is earlier two days before the time
+    // read as UTC, and later two days after it.
+    const auto shows_it = [&day, &time](qint64 second) {
+        const QDateTime clock = QDateTime::fromSecsSinceEpoch(second);
+        return clock.date() > day || (clock.date() == day && clock.time() >= time);
+    };
+    const qint64 as_utc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
+    qint64 before = as_utc - 2 * 86400;
+    qint64 after = as_utc + 2 * 86400;
+    while (after - before > 1) {
+        const qint64 middle = before + (after - before) / 2;
+        (shows_it(middle) ? after : before) = middle;
+    }
+    return QDateTime::fromSecsSinceEpoch(after);
+}
+
 void Time_Pause(double seconds)
 {
     Current_Clock()->Pause(seconds);

@@ -21,6 +21,12 @@ public:
 
 QDateTime Now();
 
+// The moment the local clock shows time on day. A time that the clock skips
+// when it moves forward is the first moment after the skip (02:30 on a day
+// whose clock goes from 02:00 to 03:00 is 03:00); QDateTime makes such a
+// time invalid. A time shown twice is the moment QDateTime picks.
+QDateTime Local_Date_Time(const QDate& day, const QTime& time);
+
 // Waits the given seconds (fractions honoured) while handling window messages.
 void Time_Pause(double seconds);
 

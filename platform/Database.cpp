@@ -802,10 +802,15 @@ QDateTime Db_To_Date(const QVariant& value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
     const QString text = value.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, kDateFormat);
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text, "yyyy-MM-dd"), QTime(0, 0));
-    return dt;
+    const QDateTime dt = QDateTime::fromString(text, kDateFormat);
+    if (dt.isValid())
+        return dt;
+    // A date alone is its midnight. A time that the clock skips (stored in
+    // another zone, or a day whose midnight the clock skips) reads as the
+    // first moment after the skip, not as no date.
+    const QDate date = QDate::fromString(text.left(10), "yyyy-MM-dd");
+    const QTime time = text.size() == 10 ? QTime(0, 0) : QTime::fromString(text.mid(10), " hh:mm:ss");
+    return date.isValid() && time.isValid() ? Local_Date_Time(date, time) : QDateTime();
 }
 
 QString Db_Text(const QSqlRecord& record, const QString& field)

@@ -38,7 +38,7 @@ Where_Clause Timed_Events_Clause(QDate From, QDate To, const QString& Event_Type
         std::swap(From, To);
     return {"WHERE Contacts.ID IN (SELECT Eventhistory.ContactID FROM Eventhistory "
             "WHERE Eventhistory.EventDate >= ? AND Eventhistory.EventDate < ? AND Eventhistory.Event_Type = ?)",
-            {QDateTime(From, QTime(0, 0)), QDateTime(To.addDays(1), QTime(0, 0)), Event_Type}};
+            {From, To.addDays(1), Event_Type}};
 }
 
 frmSelectTimedEvents::frmSelectTimedEvents(QWidget* parent, Group_Chosen chosen)

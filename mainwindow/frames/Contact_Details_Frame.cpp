@@ -239,7 +239,7 @@ bool Contact_Details_Frame::Read_Changes(Contact_Changes& changes) const
     const int year = year_text.toInt(&year_ok);
     const QDate bought(year, month, day);
     if (month_ok && day_ok && year_ok && year_text.size() == 4 && bought.isValid())
-        changes.Set("Date_Product_Bought", QDateTime(bought, QTime(0, 0)));
+        changes.Set("Date_Product_Bought", bought);
     const QString workflow_text = txtWorkflowBeginDate->text().trimmed();
     if (!workflow_text.isEmpty()) {
         const QDateTime workflow = Read_Workflow_Date(workflow_text);

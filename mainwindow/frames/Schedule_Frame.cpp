@@ -87,7 +87,10 @@ bool Schedule_Due_Date(const QDate& Day, const QString& Hour, const QString& Min
         *Error = "Choose the day on the calendar.";
         return false;
     }
-    *Due = QDateTime(Day, QTime(0, 0)).addSecs(qint64(hours * 60 + minutes) * 60);
+    // The clock time of the day: on a day the clocks change, 09:00 is 09:00,
+    // not nine hours after midnight. 24 hours or 60 minutes carry over.
+    const int total = hours * 60 + minutes;
+    *Due = Local_Date_Time(Day.addDays(total / (24 * 60)), QTime(0, 0).addSecs(total % (24 * 60) * 60));
     return true;
 }
 

@@ -72,6 +72,15 @@ private Q_SLOTS:
         QCOMPARE(Merge_Contact(text, fields), expected);
     }
 
+    void a_date_whose_midnight_the_clock_skips_is_merged_as_its_day()
+    {
+        // Havana's clocks go from midnight to 01:00 on 14 March 2027.
+        const Local_Time_Zone havana("America/Havana");
+        Test_Clock clock(QDateTime(QDate(2026, 12, 9), QTime(15, 30)));
+        QCOMPARE(Merge_Contact("[Received_Date]", Fields{{"Received_Date", QDate(2027, 3, 14)}}),
+                 QLocale::system().toString(QDate(2027, 3, 14), QLocale::ShortFormat));
+    }
+
     void general_date_text_shows_the_time_unless_midnight()
     {
         const QString midnight = General_Date_Text(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));

@@ -38,6 +38,20 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    void stats_keep_a_day_whose_midnight_the_clock_skips()
+    {
+        // Havana's clocks go from midnight to 01:00 on 14 March 2027.
+        const Local_Time_Zone havana("America/Havana");
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Test_Clock clock(QDateTime(QDate(2027, 3, 14), QTime(9, 0)));
+        Add_Stats("Messages Sent", 2);
+        Add_Stats("Messages Sent", 1);
+        QCOMPARE(folder.Db().Select_Values("SELECT EventDate, NumOfEvents FROM Stats"),
+                 (QList<QVariantList>{{QString("2027-03-14 00:00:00"), 3}}));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
     void a_stats_failure_is_shown()
     {
         Test_Program_Folder folder;

@@ -519,13 +519,7 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(QTime, time);
         QFETCH(QList<int>, history);
-        const QByteArray zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-        const auto restore = qScopeGuard([&zone] {
-            qputenv("TZ", zone);
-            tzset();
-        });
+        const Local_Time_Zone london("Europe/London");
         Workflow_Fixture f;
         Add_Van_And_Boat(f.folder.Db());
         const QDateTime now(day, time);
@@ -545,6 +539,59 @@ private Q_SLOTS:
         const auto [walked, run] = Walk_Then_Run(f, now);
         QVERIFY(run.size() > 10);
         QCOMPARE(run, walked);
+    }
+
+    void a_step_falls_due_by_the_clock_on_days_the_clocks_change_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QList<int>>("history");   // {1}: step 2, 3 days; {1, 2}: step 3, 30 hours
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("due");
+        // New York moves its clocks from 02:00 to 03:00 on 14 March 2027 and
+        // back from 02:00 to 01:00 on 7 November; Berlin from 02:00 to 03:00
+        // on 28 March and back from 03:00 to 02:00 on 31 October.
+        const QByteArray york = "America/New_York";
+        const QByteArray berlin = "Europe/Berlin";
+        // Days are calendar days: the same time of day.
+        QTest::newRow("York, days onto the day forward, early") << york << "2027-03-11 09:00:00" << QList<int>{1} << "2027-03-14 08:59" << false;
+        QTest::newRow("York, days onto the day forward") << york << "2027-03-11 09:00:00" << QList<int>{1} << "2027-03-14 09:00" << true;
+        QTest::newRow("York, days onto the day back, early") << york << "2027-11-04 09:00:00" << QList<int>{1} << "2027-11-07 08:59" << false;
+        QTest::newRow("York, days onto the day back") << york << "2027-11-04 09:00:00" << QList<int>{1} << "2027-11-07 09:00" << true;
+        QTest::newRow("Berlin, days onto the day forward, early") << berlin << "2027-03-25 09:00:00" << QList<int>{1} << "2027-03-28 08:59" << false;
+        QTest::newRow("Berlin, days onto the day forward") << berlin << "2027-03-25 09:00:00" << QList<int>{1} << "2027-03-28 09:00" << true;
+        QTest::newRow("Berlin, days onto the day back") << berlin << "2027-10-28 09:00:00" << QList<int>{1} << "2027-10-31 09:00" << true;
+        // Hours are hours gone by: 30 hours after 09:00 of the day before.
+        QTest::newRow("York, hours across forward, early") << york << "2027-03-13 09:00:00" << QList<int>{1, 2} << "2027-03-14 15:59" << false;
+        QTest::newRow("York, hours across forward") << york << "2027-03-13 09:00:00" << QList<int>{1, 2} << "2027-03-14 16:00" << true;
+        QTest::newRow("Berlin, hours across back, early") << berlin << "2027-10-30 09:00:00" << QList<int>{1, 2} << "2027-10-31 13:59" << false;
+        QTest::newRow("Berlin, hours across back") << berlin << "2027-10-30 09:00:00" << QList<int>{1, 2} << "2027-10-31 14:00" << true;
+        // Three days before 02:30 is a time the clock skipped: starts before
+        // the skip are due, a start after it not until 03:00.
+        QTest::newRow("York, days back into the skip, start before") << york << "2027-03-14 01:59:00" << QList<int>{1} << "2027-03-17 02:30" << true;
+        QTest::newRow("York, days back into the skip, start after") << york << "2027-03-14 03:00:00" << QList<int>{1} << "2027-03-17 02:30" << false;
+        QTest::newRow("York, start after the skip, at its time") << york << "2027-03-14 03:00:00" << QList<int>{1} << "2027-03-17 03:00" << true;
+        QTest::newRow("Berlin, days back into the skip, start after") << berlin << "2027-03-28 03:10:00" << QList<int>{1} << "2027-03-31 02:30" << false;
+    }
+    void a_step_falls_due_by_the_clock_on_days_the_clocks_change()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, start);
+        QFETCH(QList<int>, history);
+        QFETCH(QString, now);
+        QFETCH(bool, due);
+        const Local_Time_Zone local(zone);
+        Workflow_Fixture f;
+        Add_Van_And_Boat(f.folder.Db());
+        const qint64 id = Add_Case(f.folder.Db(), Contact_Case{"Van", history, {}, start}, "Ann");
+        f.clock.Set(QDateTime::fromString(now, "yyyy-MM-dd hh:mm"));
+        QVERIFY(f.clock.Now().isValid());
+        Process_Product_Timeline("Van");
+        QCOMPARE(f.Outbox_Of(id).size(), due ? 1 : 0);
+        // The step looked at one by one says the same.
+        f.folder.Db().Execute("DELETE FROM Outbox");
+        QCOMPARE(Process_Contact_Timeline(f.folder.Db().Select_First("SELECT * FROM Contacts WHERE ID = ?", {id}), "Van"),
+                 due);
     }
 
     void a_run_with_nothing_due_lets_the_window_handle_its_events()

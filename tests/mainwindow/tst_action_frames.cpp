@@ -197,6 +197,53 @@ private Q_SLOTS:
             QVERIFY(error.contains("whole number"));
     }
 
+    void the_due_time_is_the_clock_time_on_days_the_clocks_change_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("stored");    // the due time as the outbox keeps it
+        QTest::addColumn<QDateTime>("moment");  // and the moment it stands for
+        // New York moves its clocks from 02:00 to 03:00 on 14 March 2027 and
+        // back from 02:00 to 01:00 on 7 November; Berlin from 02:00 to 03:00
+        // on 28 March and back from 03:00 to 02:00 on 31 October.
+        const QByteArray york = "America/New_York";
+        const QByteArray berlin = "Europe/Berlin";
+        const auto utc = [](int month, int day, int hour, int minute) {
+            return QDateTime(QDate(2027, month, day), QTime(hour, minute), Qt::UTC);
+        };
+        QTest::newRow("York, clocks forward") << york << QDate(2027, 3, 14) << "9" << "0" << "2027-03-14 09:00:00" << utc(3, 14, 13, 0);
+        QTest::newRow("York, clocks back") << york << QDate(2027, 11, 7) << "9" << "0" << "2027-11-07 09:00:00" << utc(11, 7, 14, 0);
+        QTest::newRow("York, midnight before the skip") << york << QDate(2027, 3, 14) << "0" << "0" << "2027-03-14 00:00:00" << utc(3, 14, 5, 0);
+        QTest::newRow("York, 24 hours the day before") << york << QDate(2027, 3, 13) << "24" << "0" << "2027-03-14 00:00:00" << utc(3, 14, 5, 0);
+        QTest::newRow("York, a skipped time") << york << QDate(2027, 3, 14) << "2" << "30" << "2027-03-14 03:00:00" << utc(3, 14, 7, 0);
+        QTest::newRow("York, the skip's start") << york << QDate(2027, 3, 14) << "2" << "0" << "2027-03-14 03:00:00" << utc(3, 14, 7, 0);
+        QTest::newRow("York, 60 minutes into the skip") << york << QDate(2027, 3, 14) << "1" << "60" << "2027-03-14 03:00:00" << utc(3, 14, 7, 0);
+        QTest::newRow("York, the skip's end") << york << QDate(2027, 3, 14) << "3" << "0" << "2027-03-14 03:00:00" << utc(3, 14, 7, 0);
+        QTest::newRow("York, after the skip") << york << QDate(2027, 3, 14) << "3" << "1" << "2027-03-14 03:01:00" << utc(3, 14, 7, 1);
+        QTest::newRow("York, summer") << york << QDate(2027, 7, 1) << "9" << "0" << "2027-07-01 09:00:00" << utc(7, 1, 13, 0);
+        QTest::newRow("Berlin, clocks forward") << berlin << QDate(2027, 3, 28) << "9" << "0" << "2027-03-28 09:00:00" << utc(3, 28, 7, 0);
+        QTest::newRow("Berlin, clocks back") << berlin << QDate(2027, 10, 31) << "9" << "0" << "2027-10-31 09:00:00" << utc(10, 31, 8, 0);
+        QTest::newRow("Berlin, before the skip") << berlin << QDate(2027, 3, 28) << "1" << "59" << "2027-03-28 01:59:00" << utc(3, 28, 0, 59);
+        QTest::newRow("Berlin, a skipped time") << berlin << QDate(2027, 3, 28) << "2" << "30" << "2027-03-28 03:00:00" << utc(3, 28, 1, 0);
+    }
+    void the_due_time_is_the_clock_time_on_days_the_clocks_change()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QString, hour);
+        QFETCH(QString, minutes);
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, moment);
+        const Local_Time_Zone local(zone);
+        QDateTime due;
+        QString error;
+        QVERIFY(Schedule_Due_Date(day, hour, minutes, &due, &error));
+        QCOMPARE(Db_Date_Text(due), stored);
+        QCOMPARE(due.toUTC(), moment);
+    }
+
     void a_wrong_hour_posts_nothing_and_the_calendar_day_counts()
     {
         Frames_Fixture f;

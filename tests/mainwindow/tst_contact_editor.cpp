@@ -45,6 +45,25 @@ List_Item* Row_Of(frmContactSystem& w, qint64 id)
     return Control<List_View>(&w, "ListContacts")->Find_Key("key" + QString::number(id));
 }
 
+// Ann, with a workflow start and a purchase date, and Bob to move to.
+std::pair<qint64, qint64> Dated_Contacts(Database db)
+{
+    const qint64 ann = Insert_Contact(db, {{"FirstName", "Ann"}, {"LastName", "Abbot"},
+                                           {"Workflow_Start_Date", "2026-11-30 08:05:09"},
+                                           {"Date_Product_Bought", "2025-07-04 00:00:00"}});
+    return {ann, Insert_Contact(db, {{"FirstName", "Bob"}, {"LastName", "Baker"}})};
+}
+
+const char* const Bought_Boxes[] = {"txtBought_Month", "txtBoughtDay", "txtBought_Year"};
+
+// Types the workflow start date and the purchase date's month, day and year.
+void Type_Dates(frmContactSystem& w, const QString& workflow, const QStringList& bought)
+{
+    Control<QLineEdit>(&w, "txtWorkflowBeginDate")->setText(workflow);
+    for (int i = 0; i < 3; ++i)
+        Control<QLineEdit>(&w, Bought_Boxes[i])->setText(bought[i]);
+}
+
 } // namespace
 
 class tst_contact_editor : public QObject {
@@ -418,15 +437,9 @@ private Q_SLOTS:
         QFETCH(QString, bought_stored);
         QFETCH(bool, saved);
         Started_Window s;
-        const qint64 id = Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"},
-                                                  {"Workflow_Start_Date", "2026-11-30 08:05:09"},
-                                                  {"Date_Product_Bought", "2025-07-04 00:00:00"}});
-        const qint64 other = Insert_Contact(s.Db(), {{"FirstName", "Bob"}, {"LastName", "Baker"}});
+        const auto [id, other] = Dated_Contacts(s.Db());
         frmContactSystem& w = s.Start();
-        Control<QLineEdit>(&w, "txtWorkflowBeginDate")->setText(workflow_box);
-        Control<QLineEdit>(&w, "txtBought_Month")->setText(bought_boxes[0]);
-        Control<QLineEdit>(&w, "txtBoughtDay")->setText(bought_boxes[1]);
-        Control<QLineEdit>(&w, "txtBought_Year")->setText(bought_boxes[2]);
+        Type_Dates(w, workflow_box, bought_boxes);
         QVERIFY(w.Contact_On_Display->Modified());
         Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, other));
         QCOMPARE(Stored(s.Db(), id, "Workflow_Start_Date").toString(), workflow_stored);
@@ -447,6 +460,52 @@ private Q_SLOTS:
             QVERIFY(w.Contact_On_Display->Modified());
             QCOMPARE(Control<List_View>(&w, "ListContacts")->currentItem(), Row_Of(w, id));
         }
+    }
+
+    void dates_typed_on_a_day_the_clock_skips_are_kept_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("workflow_box");
+        QTest::addColumn<QString>("workflow_stored");
+        QTest::addColumn<QStringList>("bought_boxes");  // month, day, year
+        QTest::addColumn<QString>("bought_stored");
+        // New York skips 02:00 to 03:00 on 14 March 2027, Berlin on 28 March;
+        // Havana skips midnight to 01:00 on 14 March.
+        QTest::newRow("York, a skipped time") << QByteArray("America/New_York") << "03/14/2027 02:30:00"
+                                              << "2027-03-14 03:00:00" << QStringList{"3", "14", "2027"}
+                                              << "2027-03-14 00:00:00";
+        QTest::newRow("York, a skipped time, two-digit year")
+            << QByteArray("America/New_York") << "03/14/27 02:00:00" << "2027-03-14 03:00:00"
+            << QStringList{"3", "14", "2027"} << "2027-03-14 00:00:00";
+        QTest::newRow("Berlin, a skipped time") << QByteArray("Europe/Berlin") << "03/28/2027 02:15:00"
+                                                << "2027-03-28 03:00:00" << QStringList{"3", "28", "2027"}
+                                                << "2027-03-28 00:00:00";
+        QTest::newRow("Havana, a skipped midnight") << QByteArray("America/Havana") << "03/14/2027 00:30:00"
+                                                    << "2027-03-14 01:00:00" << QStringList{"3", "14", "2027"}
+                                                    << "2027-03-14 00:00:00";
+    }
+    void dates_typed_on_a_day_the_clock_skips_are_kept()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, workflow_box);
+        QFETCH(QString, workflow_stored);
+        QFETCH(QStringList, bought_boxes);
+        QFETCH(QString, bought_stored);
+        const Local_Time_Zone local(zone);
+        Started_Window s;
+        const auto [id, other] = Dated_Contacts(s.Db());
+        frmContactSystem& w = s.Start();
+        Type_Dates(w, workflow_box, bought_boxes);
+        Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, other));
+        QCOMPARE(s.dialogs.Texts(), QStringList());
+        QCOMPARE(Stored(s.Db(), id, "Workflow_Start_Date").toString(), workflow_stored);
+        QCOMPARE(Stored(s.Db(), id, "Date_Product_Bought").toString(), bought_stored);
+        // Shown again as stored.
+        Click_Row(Control<List_View>(&w, "ListContacts"), Row_Of(w, id));
+        QCOMPARE(Control<QLineEdit>(&w, "txtWorkflowBeginDate")->text(),
+                 workflow_box.left(6) + workflow_stored.left(4) + workflow_stored.mid(10));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Control<QLineEdit>(&w, Bought_Boxes[i])->text(), bought_boxes[i]);
     }
 
     void birthday_boxes_data()

@@ -288,6 +288,22 @@ private Q_SLOTS:
         QCOMPARE(f.Listed(), QStringList({"Brown"}));
     }
 
+    void a_timed_group_takes_a_day_whose_midnight_the_clock_skips()
+    {
+        // Havana's clocks go from midnight to 01:00 on 14 March 2027.
+        const Local_Time_Zone havana("America/Havana");
+        Group_Fixture f;
+        f.Add_Event(f.ann, "Email In", QDateTime(QDate(2027, 3, 13), QTime(23, 30)));
+        f.Add_Event(f.bob, "Email In", QDateTime(QDate(2027, 3, 14), QTime(10, 0)));
+        f.Start();
+        const Where_Clause day_before = Timed_Events_Clause(QDate(2027, 3, 13), QDate(2027, 3, 13), "Email In");
+        f.Group(day_before.Text, day_before.Values);
+        QCOMPARE(f.Listed(), QStringList({"Abbot"}));
+        const Where_Clause that_day = Timed_Events_Clause(QDate(2027, 3, 14), QDate(2027, 3, 14), "Email In");
+        f.Group(that_day.Text, that_day.Values);
+        QCOMPARE(f.Listed(), QStringList({"Brown"}));
+    }
+
     void the_timed_picker_reports_a_date_that_is_none()
     {
         Group_Fixture f;

@@ -59,6 +59,39 @@ private Q_SLOTS:
         QCOMPARE(Db_Text(row, "N"), QString(""));
     }
 
+    void a_stored_time_the_clock_skips_reads_as_the_first_moment_after_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");   // invalid: no date
+        const auto utc = [](int month, int day, int hour, int minute) {
+            return QDateTime(QDate(2027, month, day), QTime(hour, minute), Qt::UTC);
+        };
+        // New York skips 02:00 to 03:00 on 14 March 2027, Berlin on 28 March;
+        // Havana skips midnight to 01:00 on 14 March.
+        QTest::newRow("York, a time") << QByteArray("America/New_York") << "2027-03-14 09:00:00" << utc(3, 14, 13, 0);
+        QTest::newRow("York, a skipped time") << QByteArray("America/New_York") << "2027-03-14 02:30:00" << utc(3, 14, 7, 0);
+        QTest::newRow("York, the skip's last second") << QByteArray("America/New_York") << "2027-03-14 02:59:59" << utc(3, 14, 7, 0);
+        QTest::newRow("York, a date") << QByteArray("America/New_York") << "2027-03-14" << utc(3, 14, 5, 0);
+        QTest::newRow("Berlin, the skip's start") << QByteArray("Europe/Berlin") << "2027-03-28 02:00:00" << utc(3, 28, 1, 0);
+        QTest::newRow("Havana, a skipped midnight") << QByteArray("America/Havana") << "2027-03-14 00:00:00" << utc(3, 14, 5, 0);
+        QTest::newRow("Havana, a date with a skipped midnight") << QByteArray("America/Havana") << "2027-03-14" << utc(3, 14, 5, 0);
+        QTest::newRow("York, no seconds") << QByteArray("America/New_York") << "2027-03-14 02:30" << QDateTime();
+        QTest::newRow("York, no time") << QByteArray("America/New_York") << "2027-03-14 late" << QDateTime();
+        QTest::newRow("York, no date") << QByteArray("America/New_York") << "2027-02-30 02:30:00" << QDateTime();
+    }
+    void a_stored_time_the_clock_skips_reads_as_the_first_moment_after()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        const Local_Time_Zone local(zone);
+        const QDateTime read = Db_To_Date(text);
+        QCOMPARE(read.isValid(), moment.isValid());
+        if (moment.isValid())
+            QCOMPARE(read.toUTC(), moment);
+    }
+
     void failures_carry_the_database_description()
     {
         Test_Program_Folder folder;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "core/GlobalVariables.h"
@@ -212,4 +213,21 @@ File_Size_Limit::~File_Size_Limit()
     limit.rlim_cur = rlim_t(kept_soft_);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, kept_handler_);
+}
+
+Local_Time_Zone::Local_Time_Zone(const QByteArray& Zone)
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        kept_ = qgetenv("TZ");
+    qputenv("TZ", Zone);
+    tzset();
+}
+
+Local_Time_Zone::~Local_Time_Zone()
+{
+    if (kept_)
+        qputenv("TZ", *kept_);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -119,4 +120,17 @@ public:
 private:
     qint64 kept_soft_ = 0;
     void (*kept_handler_)(int) = nullptr;
+};
+
+// While it lives, local time is that of Zone (a name of the time zone
+// database, as TZ takes it); the zone before comes back at the end.
+class Local_Time_Zone {
+public:
+    explicit Local_Time_Zone(const QByteArray& Zone);
+    ~Local_Time_Zone();
+    Local_Time_Zone(const Local_Time_Zone&) = delete;
+    Local_Time_Zone& operator=(const Local_Time_Zone&) = delete;
+
+private:
+    std::optional<QByteArray> kept_;
 };
