@@ -7,7 +7,7 @@ BRACKENLEAD_PACKAGES=(
   fonts-dejavu-core
 )
 BRACKENLEAD_TEST_PACKAGES=(
-  python3 python3-aiosmtpd python3-pyftpdlib msmtp xauth xvfb poppler-utils desktop-file-utils
+  python3 python3-aiosmtpd python3-pyftpdlib msmtp xauth xvfb poppler-utils desktop-file-utils tzdata
 )
 BRACKENLEAD_BENCH_PACKAGES=(
   python3
@@ -37,9 +37,12 @@ install_missing_packages() {
 # builds release (build-release/).
 BRACKENLEAD_PRESET="${BRACKENLEAD_PRESET:-default}"
 
+# Options of the configure step besides the preset's (./test sets the tests' time zone).
+BRACKENLEAD_CONFIGURE=()
+
 # Configures and builds the preset (the given targets, else everything).
 build_brackenlead() {
-  cmake --preset "$BRACKENLEAD_PRESET" >/dev/null
+  cmake --preset "$BRACKENLEAD_PRESET" "${BRACKENLEAD_CONFIGURE[@]}" >/dev/null
   local targets=()
   local t
   for t in "$@"; do targets+=(--target "$t"); done
