@@ -112,7 +112,9 @@ private Q_SLOTS:
         QCOMPARE(header.size(), 8);
         QCOMPARE(header[0], QByteArray("Content-Transfer-Encoding: 7bit\r"));
         QCOMPARE(header[1], QByteArray("Content-Type: text/plain; charset=utf-8\r"));
-        QCOMPARE(header[2], QByteArray("Date: Thu, 10 Dec 2026 10:00:00 +0000\r"));
+        // The local time of sending, with the local zone's offset (as +hhmm).
+        const QByteArray offset = QDateTime(QDate(2026, 12, 10), QTime(10, 0)).toString(Qt::RFC2822Date).right(5).toLatin1();
+        QCOMPARE(header[2], "Date: Thu, 10 Dec 2026 10:00:00 " + offset + "\r");
         QCOMPARE(header[3], QByteArray("From: Me Myself <me@example.com>\r"));
         QCOMPARE(header[4], QByteArray("MIME-Version: 1.0\r"));
         QVERIFY2(QRegularExpression("^Message-Id: <[^<>@ ]+@example\\.com>\r$").match(header[5]).hasMatch(),
