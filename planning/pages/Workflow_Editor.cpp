@@ -44,6 +44,20 @@ QString Number_Text(const QVariant& value)
     return Null_To_Empty(value);
 }
 
+// A product without a name still has its node; its text says so, as an
+// empty text leaves nothing to read or aim at.
+QString Product_Node_Text(const QString& product)
+{
+    return product.isEmpty() ? QString("(no name)") : product;
+}
+
+QTreeWidgetItem* Add_Product_Node(Planning_Tree* tree, const QString& product, const QVariant& id)
+{
+    QTreeWidgetItem* node = tree->Add_Node(nullptr, "PTB" + product, Product_Node_Text(product), "Factory");
+    node->setData(0, Product_ID_Role, id);
+    return node;
+}
+
 } // namespace
 
 QString Workflow_Step_Text(const QString& Step, const QString& Action, const QString& Days,
@@ -150,7 +164,9 @@ void Workflow_Editor::Build_Editor()
 bool Workflow_Editor::Read_Products(QList<QSqlRecord>& Products)
 {
     try {
-        Products = Open_Database().Select("SELECT ID, Product FROM Products ORDER BY Product");
+        // The catalog's own order, that of the rows as stored. A product
+        // whose name is null has no name for a step to refer to.
+        Products = Open_Database().Select("SELECT ID, Product FROM Products WHERE Product IS NOT NULL ORDER BY ID");
     } catch (const std::exception& e) {
         Show_Planning_Error("Product Workflow", e);
         return false;
@@ -165,13 +181,8 @@ void Workflow_Editor::Load()
     QList<QSqlRecord> products;
     if (!Read_Products(products))
         return;
-    for (const QSqlRecord& row : products) {
-        const QString product = Db_Text(row, "Product");
-        if (product.isEmpty())
-            continue;
-        QTreeWidgetItem* node = TreeWorkflow->Add_Node(nullptr, "PTB" + product, product, "Factory");
-        node->setData(0, Product_ID_Role, row.value("ID"));
-    }
+    for (const QSqlRecord& row : products)
+        Add_Product_Node(TreeWorkflow, Db_Text(row, "Product"), row.value("ID"));
     QTreeWidgetItem* first = TreeWorkflow->topLevelItem(0);
     if (!first)
         return;
@@ -418,11 +429,8 @@ void Workflow_Editor::Follow_Catalog()
     if (!Read_Products(products))
         return;
     QHash<qint64, QString> names;
-    for (const QSqlRecord& row : products) {
-        const QString product = Db_Text(row, "Product");
-        if (!product.isEmpty())
-            names.insert(row.value("ID").toLongLong(), product);
-    }
+    for (const QSqlRecord& row : products)
+        names.insert(row.value("ID").toLongLong(), Db_Text(row, "Product"));
     const QString shown_product = Get_Key_ID(shown_key);
     QSet<qint64> listed;
     for (int at = TreeWorkflow->topLevelItemCount() - 1; at >= 0; --at) {
@@ -444,17 +452,16 @@ void Workflow_Editor::Follow_Catalog()
         listed.insert(id);
         qDeleteAll(node->takeChildren());
         node->setExpanded(false);
-        node->setText(0, *found);
-        node->setToolTip(0, *found);
+        node->setText(0, Product_Node_Text(*found));
+        node->setToolTip(0, Product_Node_Text(*found));
         node->setData(0, Qt::UserRole, "PTB" + *found);
     }
+    // New products come last, as they do when the window opens again.
     for (const QSqlRecord& row : products) {
         const qint64 id = row.value("ID").toLongLong();
-        if (listed.contains(id) || !names.contains(id))
+        if (listed.contains(id))
             continue;
-        QTreeWidgetItem* node = TreeWorkflow->Add_Node(nullptr, "PTB" + names.value(id), names.value(id),
-                                                       "Factory", true);
-        node->setData(0, Product_ID_Role, id);
+        Add_Product_Node(TreeWorkflow, names.value(id), id);
     }
 }
 

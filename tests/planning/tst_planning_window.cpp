@@ -178,14 +178,23 @@ void tst_planning_window::the_trees_when_the_window_opens_data()
                        "  PTECivic | Delete Last Workflow Event",
                        "  PTFCivic-:::-1 | Event#: 1 Type: Email Out Days: 3 Hours: 2"}
         << QString("PTFCivic-:::-1");
-    // Only the first product is filled; the others wait for their first click.
+    // The products in the order they are stored, not by name; only the first
+    // is filled, the others wait for their first click.
     QTest::newRow("two products with steps")
         << QStringList{"Civic:2", "Accord:1"}
-        << QStringList{"PTBAccord | Accord", "  PTDAccord | Add Workflow Event",
-                       "  PTEAccord | Delete Last Workflow Event",
-                       "  PTFAccord-:::-1 | Event#: 1 Type: Email Out Days: 3 Hours: 2",
-                       "PTBCivic | Civic"}
-        << QString("PTFAccord-:::-1");
+        << QStringList{"PTBCivic | Civic", "  PTDCivic | Add Workflow Event",
+                       "  PTECivic | Delete Last Workflow Event",
+                       "  PTFCivic-:::-1 | Event#: 1 Type: Email Out Days: 3 Hours: 2",
+                       "  PTFCivic-:::-2 | Event#: 2 Type: Email Out Days: 6 Hours: 2",
+                       "PTBAccord | Accord"}
+        << QString("PTFCivic-:::-1");
+    // A product without a name has its node too, with a text to see it by.
+    QTest::newRow("a product without a name")
+        << QStringList{"Fit:0", ":1", "Beetle:0"}
+        << QStringList{"PTBFit | Fit", "  PTDFit | Add Workflow Event",
+                       "  PTEFit | Delete Last Workflow Event",
+                       "PTB | (no name)", "PTBBeetle | Beetle"}
+        << QString();
 }
 
 void tst_planning_window::the_trees_when_the_window_opens()

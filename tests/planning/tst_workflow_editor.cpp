@@ -52,6 +52,7 @@ private Q_SLOTS:
     void the_message_is_spell_checked();
     void the_tree_follows_the_catalog();
     void no_step_is_added_under_a_product_gone_from_the_catalog();
+    void a_product_without_a_name_takes_steps();
 };
 
 void tst_workflow_editor::a_new_step_comes_with_its_defaults()
@@ -342,11 +343,12 @@ void tst_workflow_editor::the_tree_follows_the_catalog()
     QVERIFY(model->setData(model->index(3, Product_Catalog_Model::Product), "Beetle"));
     QVERIFY(model->Delete_Product(2));   // Fit
     Click_Tab(f.Tabs("TabProducts"), 0);
+    // The renamed product keeps its place, the new one comes last.
     QCOMPARE(Tree_Lines(tree),
              QStringList({"PTBAccord | Accord", "  PTDAccord | Add Workflow Event",
                           "  PTEAccord | Delete Last Workflow Event",
                           "  PTFAccord-:::-1 | Event#: 1 Type: Call Out Days: 1 Hours: 0",
-                          "PTBBeetle | Beetle", "PTBCivic LX | Civic LX"}));
+                          "PTBCivic LX | Civic LX", "PTBBeetle | Beetle"}));
     // The renamed product fills again under its new name.
     QVERIFY(Click_Node(tree, "PTBCivic LX"));
     QVERIFY(Click_Node(tree, "PTDCivic LX"));
@@ -363,6 +365,22 @@ void tst_workflow_editor::no_step_is_added_under_a_product_gone_from_the_catalog
     QCOMPARE(f.dialogs.Texts(), QStringList({"The product Civic is no longer in the catalog."}));
     QCOMPARE(f.db.Scalar("SELECT count(*) FROM Events").toInt(), 0);
     QCOMPARE(tree->topLevelItemCount(), 0);
+}
+
+void tst_workflow_editor::a_product_without_a_name_takes_steps()
+{
+    Planning_Fixture f;
+    // A null name is no name a step could refer to: that row has no node.
+    f.db.Execute("INSERT INTO Products (Product) VALUES ('Civic'), (''), (NULL)");
+    Planning_Tree* tree = Open_Workflow(f);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QVERIFY(Click_Node(tree, "PTB"));
+    QVERIFY(Click_Node(tree, "PTD"));
+    QCOMPARE(f.dialogs.Texts(), QStringList());
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM Events WHERE Product = ''").toInt(), 1);
+    QCOMPARE(Planning_Tree::Node_Key(tree->currentItem()), "PTF" + Sep + "1");
+    QCOMPARE(f.Line("txtFrameCreateTimeline_Subject")->text(), QString("Subject for Message #1 for product name "));
+    QCOMPARE(tree->Find_Node("PTB")->text(0), QString("(no name)"));
 }
 
 QTEST_MAIN(tst_workflow_editor)
