@@ -67,16 +67,15 @@ namespace {
 
 constexpr int Contact_Slice_Rows = 4000;
 
-// Every contact is read from the names index alone, in its order (ties by
-// first name and ID).
+// By last name, equal ones in the order they were stored, whatever the
+// group. Every contact is read from the names index alone; only the rows of
+// one last name are put in order of their ID, on the way.
 QString Contact_List_Sql(const Where_Clause& clause)
 {
     return "SELECT Contacts.FirstName, Contacts.LastName, Contacts.Product, Contacts.Contact_Relationship, "
            "Contacts.Contact_Title, Contacts.Email, Contacts.MiddleInitial, Contacts.ID, "
            "Contacts.Pending_Events_To_Read, Contacts.New_Contact FROM Contacts "
-        + clause.Text
-        + (clause.Text.isEmpty() ? QString(" ORDER BY Contacts.LastName, Contacts.FirstName, Contacts.ID;")
-                                 : QString(" ORDER BY Contacts.LastName;"));
+        + clause.Text + " ORDER BY Contacts.LastName, Contacts.ID;";
 }
 
 List_Row Contact_List_Row_Of(const Row_Values& row)

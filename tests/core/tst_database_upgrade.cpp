@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QString list_plan =
             db.Select_Values("EXPLAIN QUERY PLAN SELECT FirstName, LastName, Product, Contact_Relationship, "
                              "Contact_Title, Email, MiddleInitial, ID, Pending_Events_To_Read, New_Contact "
-                             "FROM Contacts ORDER BY LastName, FirstName, ID")
+                             "FROM Contacts ORDER BY LastName, ID")
                 .first()
                 .last()
                 .toString();

@@ -150,6 +150,48 @@ private Q_SLOTS:
         QCOMPARE(Control<List_View>(&w, "ListEvents")->Row_Count(), 3);
     }
 
+    void equal_last_names_keep_their_stored_order_data()
+    {
+        QTest::addColumn<QString>("clause");
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("every contact") << QString() << QVariantList();
+        QTest::newRow("new contacts") << QString("WHERE ((Contacts.New_Contact) = 1)") << QVariantList();
+        QTest::newRow("pending events") << QString("WHERE ((Contacts.Pending_Events_To_Read) = 1)") << QVariantList();
+        QTest::newRow("a product") << QString("WHERE (Contacts.Product = ?)") << QVariantList{"Car"};
+        QTest::newRow("joined to the events")
+            << QString("INNER JOIN Eventhistory ON Eventhistory.ContactID = Contacts.ID "
+                       "WHERE Eventhistory.Event_Type = ?")
+            << QVariantList{"Email In"};
+    }
+
+    // By last name (without regard to case), equal ones as stored; the first of them is shown.
+    void equal_last_names_keep_their_stored_order()
+    {
+        QFETCH(QString, clause);
+        QFETCH(QVariantList, values);
+        Started_Window s;
+        QList<qint64> ids;
+        for (const auto& [first, last] : {std::pair{"Ann", "Young"}, {"Zoe", "Lee"}, {"Amy", "lee"}, {"Max", "Lee"}}) {
+            const qint64 id = Insert_Contact(s.Db(), {{"FirstName", first}, {"LastName", last}, {"Product", "Car"},
+                                                      {"New_Contact", 1}, {"Pending_Events_To_Read", 1}});
+            s.Db().Execute("INSERT INTO Eventhistory (ContactID, Event_Type, Event_Unique_ID) VALUES (?, 'Email In', ?)",
+                           {id, QString::number(id)});
+            ids << id;
+        }
+        frmContactSystem& w = s.Start();
+        // The start showed the first contact, which is no longer new.
+        s.Db().Execute("UPDATE Contacts SET New_Contact = 1");
+        w.Contact_On_Display->Setup_The_Contacts_Tree({clause, values});
+        auto* list = Control<List_View>(&w, "ListContacts");
+        QStringList keys;
+        for (int i = 1; i <= list->Row_Count(); ++i)
+            keys << list->Key_At(i);
+        QCOMPARE(keys, (QStringList{"key" + QString::number(ids[1]), "key" + QString::number(ids[2]),
+                                    "key" + QString::number(ids[3]), "key" + QString::number(ids[0])}));
+        QCOMPARE(Control<QLineEdit>(&w, "txtContact_ID")->text(), QString::number(ids[1]));
+        QCOMPARE(list->currentItem(), list->Row_At(1));
+    }
+
     void showing_a_contact_fills_every_box()
     {
         Started_Window s;

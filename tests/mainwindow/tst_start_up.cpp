@@ -369,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(painted_at_fill);
         QCOMPARE(insertions, 1);
 
-        // By last name; the same last name in the order of the first names.
+        // By last name; the same last name in the order stored.
         QStringList shown;
         for (int i = 1; i <= list->Row_Count(); ++i) {
             QStringList texts{list->Key_At(i).left(3)};
@@ -377,8 +377,8 @@ private Q_SLOTS:
                 texts << list->Row_At(i)->text(column);
             shown << texts.join('|');
         }
-        QCOMPARE(shown, (QStringList{"key|Bob|Adams||||", "key|Al|Lee|al@example.com|Van||",
-                                     "key|Ann|Lee|ann@example.com|Car|Customer|Dr",
+        QCOMPARE(shown, (QStringList{"key|Bob|Adams||||", "key|Ann|Lee|ann@example.com|Car|Customer|Dr",
+                                     "key|Al|Lee|al@example.com|Van||",
                                      "key|Cy|Zed|cy@example.com|Truck|Friend|Mr"}));
         QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("4"));
         // The first contact is the shown one.
@@ -387,11 +387,11 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem(), list->Row_At(1));
         QCOMPARE(Control<QLineEdit>(&window, "txtfirstname")->text(), QString("Bob"));
         // Names bold while events wait, in the highlight colour while new.
-        QVERIFY(List_View::Is_Bold(list->Row_At(3), 1));
-        QVERIFY(List_View::Is_Bold(list->Row_At(3), 2));
-        QVERIFY(!List_View::Is_Bold(list->Row_At(2), 1));
+        QVERIFY(List_View::Is_Bold(list->Row_At(2), 1));
+        QVERIFY(List_View::Is_Bold(list->Row_At(2), 2));
+        QVERIFY(!List_View::Is_Bold(list->Row_At(3), 1));
         QCOMPARE(list->Row_At(4)->foreground(1), list->palette().brush(QPalette::Highlight));
-        QCOMPARE(list->Row_At(2)->foreground(1), QBrush());
+        QCOMPARE(list->Row_At(3)->foreground(1), QBrush());
     }
 
     void many_contacts_come_in_slices_the_window_drawn_between()
@@ -409,7 +409,7 @@ private Q_SLOTS:
             "'c' || i || '@example.com', i % 2 FROM n",
             {contacts});
         QStringList expected;
-        for (const QSqlRecord& row : folder.Db().Select("SELECT ID FROM Contacts ORDER BY LastName"))
+        for (const QSqlRecord& row : folder.Db().Select("SELECT ID FROM Contacts ORDER BY LastName, ID"))
             expected << "key" + row.value(0).toString();
         Working_Folder here(folder.Folder());
 
