@@ -145,7 +145,7 @@ void Shown_Contact::ListContacts_ItemClick(qint64 ID)
 void Shown_Contact::ListEvents_ItemClick(const QString& Key)
 {
     const QString contact = Get_Key_Tail(Key);
-    reader_.Show_Event(Key);
+    reader_.Display_Event_History(Key);
     Q_EMIT Frame_Wanted(&reader_);
 
     // Opening one of its events is reading the contact's news.
@@ -175,7 +175,7 @@ void Shown_Contact::Event_Deleted(const QString& Key)
     } else {
         // The row below, or above when it was the last.
         const QString next = events_.Key_At(position == rows ? position - 1 : position + 1);
-        reader_.Show_Event(next);
+        reader_.Display_Event_History(next);
         events_.Select_Item(events_.Find_Key(next));
     }
     events_.Remove_Key(Key);

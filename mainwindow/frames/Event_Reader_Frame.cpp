@@ -106,12 +106,6 @@ Event_Reader_Frame::Event_Reader_Frame(Pending_Edits& edits, QWidget* parent)
             &Event_Reader_Frame::ToolEventAttachmentActions_ButtonMenuClick);
 }
 
-void Event_Reader_Frame::Show_Event(const QString& Key)
-{
-    Clear_Event();
-    Display_Event_History(Key);
-}
-
 void Event_Reader_Frame::Clear_Event()
 {
     for (QLineEdit* box : {txtFrameEvent_Date, txtFrameEvent_Subject, txtFrameEvent_Type})

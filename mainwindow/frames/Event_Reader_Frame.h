@@ -17,9 +17,9 @@ class Event_Reader_Frame : public QGroupBox {
 public:
     explicit Event_Reader_Frame(Pending_Edits& edits, QWidget* parent = nullptr);
 
-    // Empties the reader, then shows the event of the row key.
-    void Show_Event(const QString& Key);
-    // Shows the event of a row key, marks it read, lists its attachments.
+    // Shows the event of a row key, marks it read, lists its attachments. An
+    // event that is gone is said, and the reader keeps the event it showed:
+    // its commands still act on that one.
     void Display_Event_History(const QString& Key);
     // Empties the date, type, subject and message (the event deleted).
     void Clear_Event();

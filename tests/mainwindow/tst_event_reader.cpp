@@ -100,6 +100,32 @@ private Q_SLOTS:
         QVERIFY(f.s.dialogs.messages.isEmpty());
     }
 
+    // The event is said to be gone; the reader keeps the event it showed, whose
+    // commands still act on it.
+    void an_event_gone_leaves_the_reader_as_it_was()
+    {
+        Reader_Fixture f;
+        const qint64 older = f.Add_Event("1", "Older", "Old text", 1);
+        f.Add_File(older, "price list.pdf", "price list.pdf");
+        f.Add_Event("2", "Newest", "New text", 2, false);
+        f.Start();
+        f.Read(2);
+        QCOMPARE(f.Reader_Subject(), QString("Older"));
+        f.s.Db().Execute("DELETE FROM Eventhistory WHERE Event_Unique_ID = '2'");
+
+        f.Read(1);
+        QCOMPARE(f.s.dialogs.Texts(), QStringList({"Error in Display_Event_History. EOF Encountered!"}));
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameEventView"));
+        QCOMPARE(f.C<QLineEdit>("txtFrameEvent_Date")->text(), QString("12/01/26 09:00:00"));
+        QCOMPARE(f.C<QLineEdit>("txtFrameEvent_Type")->text(), QString("Email In"));
+        QCOMPARE(f.Reader_Subject(), QString("Older"));
+        QCOMPARE(f.C<QTextEdit>("txtFrameEvent_Message")->toPlainText(), QString("Old text"));
+        QCOMPARE(f.C<QLineEdit>("txtEventID")->text(), QString::number(older));
+        QCOMPARE(f.C<QComboBox>("ListEventAttachments")->currentText(), QString("price list.pdf"));
+        // The row of the event that is gone stays as it was.
+        QVERIFY(List_View::Is_Bold(f.Events()->Row_At(1), 1));
+    }
+
     void deleting_an_event_shows_a_neighbour_data()
     {
         QTest::addColumn<int>("deleted");     // 1-based row, newest first
