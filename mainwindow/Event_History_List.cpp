@@ -53,3 +53,11 @@ void Event_History_List::Mark_Event_Read(const QString& Key)
         for (int sub : {1, 2, 3})
             Set_Bold(row, sub, false);
 }
+
+bool Event_History_List::Has_Unread_Event() const
+{
+    for (int position = 1; position <= Row_Count(); ++position)
+        if (Is_Bold(Row_At(position), 1))
+            return true;
+    return false;
+}

@@ -14,6 +14,8 @@ public:
     void Show_Contact_Events(qint64 ID);
     // The event is read: its row is no longer bold.
     void Mark_Event_Read(const QString& Key);
+    // Whether a row is still bold.
+    bool Has_Unread_Event() const;
 
 Q_SIGNALS:
     // The user chose the event with this key (the contact's edits are stored).

@@ -148,7 +148,9 @@ void Shown_Contact::ListEvents_ItemClick(const QString& Key)
     reader_.Display_Event_History(Key);
     Q_EMIT Frame_Wanted(&reader_);
 
-    // Opening one of its events is reading the contact's news.
+    // The contact's news are read once no event of it is left unread.
+    if (events_.Has_Unread_Event())
+        return;
     list_.Set_Pending_Mark(contact.toLongLong(), false);
     try {
         Open_Database().Execute("UPDATE Contacts SET Pending_Events_To_Read = 0 WHERE ID = ?",

@@ -350,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(!List_View::Is_Bold(Row_Of(w, quiet), 2));
     }
 
-    void opening_an_event_clears_the_pending_mark()
+    void opening_the_last_unread_event_clears_the_pending_mark()
     {
         Started_Window s;
         const qint64 id = Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"},
@@ -369,7 +369,8 @@ private Q_SLOTS:
         List_Item* second = Control<List_View>(&w, "ListEvents")->Find_Key("evt12-:::-" + QString::number(id));
         QVERIFY(first && second && List_View::Is_Bold(first, 1) && List_View::Is_Bold(second, 3));
 
-        // One of two unread events: the reader shows it, and the contact's mark goes.
+        // One of two unread events: the reader shows it; the other is still
+        // unread, so the contact keeps its mark.
         Click_Row(Control<List_View>(&w, "ListEvents"), first);
         QCOMPARE(w.Current_Detail_Frame(), static_cast<QWidget*>(Control<QGroupBox>(&w, "frameEventView")));
         QVERIFY(Control<QGroupBox>(&w, "frameEventView")->isVisible());
@@ -381,13 +382,21 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(&w, "txtEventID")->text(), QString::number(older));
         QVERIFY(!List_View::Is_Bold(first, 1));
         QCOMPARE(s.Db().Scalar("SELECT EventRead FROM Eventhistory WHERE ID = ?", {older}).toInt(), 1);
-        QVERIFY(!List_View::Is_Bold(Row_Of(w, id), 1) && !List_View::Is_Bold(Row_Of(w, id), 2));
-        QCOMPARE(Stored(s.Db(), id, "Pending_Events_To_Read").toInt(), 0);
-        QCOMPARE(Control<QLineEdit>(&w, "txtPendingEvents")->text(), QString("False"));
+        QVERIFY(List_View::Is_Bold(Row_Of(w, id), 1) && List_View::Is_Bold(Row_Of(w, id), 2));
+        QCOMPARE(Stored(s.Db(), id, "Pending_Events_To_Read").toInt(), 1);
+        QCOMPARE(Control<QLineEdit>(&w, "txtPendingEvents")->text(), QString("True"));
         QVERIFY(!Control<QComboBox>(&w, "ListEventAttachments")->isVisible());
         // The other event stays unread.
         QVERIFY(List_View::Is_Bold(second, 3));
         QCOMPARE(s.Db().Scalar("SELECT EventRead FROM Eventhistory WHERE Event_Unique_ID = '12'").toInt(), 0);
+        QVERIFY(s.dialogs.messages.isEmpty());
+
+        // Opening the last unread one takes the mark away.
+        Click_Row(Control<List_View>(&w, "ListEvents"), second);
+        QCOMPARE(Control<QLineEdit>(&w, "txtFrameEvent_Subject")->text(), QString("Second"));
+        QVERIFY(!List_View::Is_Bold(Row_Of(w, id), 1) && !List_View::Is_Bold(Row_Of(w, id), 2));
+        QCOMPARE(Stored(s.Db(), id, "Pending_Events_To_Read").toInt(), 0);
+        QCOMPARE(Control<QLineEdit>(&w, "txtPendingEvents")->text(), QString("False"));
         QVERIFY(s.dialogs.messages.isEmpty());
 
         // An event gone meanwhile is said.
