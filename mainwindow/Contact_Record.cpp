@@ -42,11 +42,15 @@ QDateTime Read_Workflow_Date(const QString& text)
     if (!parts.hasMatch())
         return {};
     const auto part = [&parts](int n) { return parts.captured(n).toInt(); };
-    // The century as the Windows default reads a two-digit year.
-    const int year = part(3) < 30 ? 2000 + part(3) : 1900 + part(3);
-    const QDate date(year, part(1), part(2));
+    const QDate date(Full_Year(part(3)), part(1), part(2));
     const QTime time(part(4), part(5), part(6));
     if (!date.isValid() || !time.isValid())
         return {};
     return Local_Date_Time(date, time);
+}
+
+int Full_Year(int Two_Digit_Year)
+{
+    // The century as the Windows default reads a two-digit year.
+    return Two_Digit_Year < 30 ? 2000 + Two_Digit_Year : 1900 + Two_Digit_Year;
 }

@@ -18,6 +18,10 @@ inline constexpr const char* Workflow_Date_Format = "MM/dd/yyyy HH:mm:ss";
 // Invalid when it is neither.
 QDateTime Read_Workflow_Date(const QString& text);
 
+// The year a two-digit year stands for, as the workflow start date reads it:
+// 30 to 99 are 1930 to 1999, 0 to 29 are 2000 to 2029.
+int Full_Year(int Two_Digit_Year);
+
 // A true/false column of a record (null reads as false).
 bool Contact_Flag(const QSqlRecord& record, const char* field);
 

@@ -230,15 +230,19 @@ bool Contact_Details_Frame::Read_Changes(Contact_Changes& changes) const
     changes.Set("B_Year", b_year);
     changes.Set("Import_Source", txtSource->text());
     changes.Set("Options", txtOptions->text());
-    // The purchase date only when the three boxes make a date with a full year;
-    // otherwise the stored date stays.
+    // The purchase date only when the three boxes make a date, the year of
+    // four digits or of one or two; otherwise the stored date stays.
     bool month_ok = false, day_ok = false, year_ok = false;
     const int month = txtBought_Month->text().trimmed().toInt(&month_ok);
     const int day = txtBoughtDay->text().trimmed().toInt(&day_ok);
     const QString year_text = txtBought_Year->text().trimmed();
-    const int year = year_text.toInt(&year_ok);
+    int year = year_text.toInt(&year_ok);
+    if (year_ok && year_text.size() <= 2 && year >= 0)
+        year = Full_Year(year);
+    else if (year_text.size() != 4)
+        year_ok = false;
     const QDate bought(year, month, day);
-    if (month_ok && day_ok && year_ok && year_text.size() == 4 && bought.isValid())
+    if (month_ok && day_ok && year_ok && bought.isValid())
         changes.Set("Date_Product_Bought", bought);
     const QString workflow_text = txtWorkflowBeginDate->text().trimmed();
     if (!workflow_text.isEmpty()) {

@@ -458,9 +458,22 @@ private Q_SLOTS:
                                    << "2027-01-02 03:04:05" << "2026-12-31 00:00:00" << true;
         QTest::newRow("empty boxes keep the stored dates")
             << "" << QStringList{"", "", ""} << "2026-11-30 08:05:09" << "2025-07-04 00:00:00" << true;
-        QTest::newRow("no purchase date from letters or a short year")
+        QTest::newRow("no purchase date from letters")
             << "11/30/2026 08:05:09" << QStringList{"x", "4", "25"} << "2026-11-30 08:05:09"
             << "2025-07-04 00:00:00" << true;
+        // A two-digit purchase year is read as the workflow start date's.
+        QTest::newRow("7/4/26 bought") << "11/30/2026 08:05:09" << QStringList{"7", "4", "26"}
+                                       << "2026-11-30 08:05:09" << "2026-07-04 00:00:00" << true;
+        QTest::newRow("a purchase year 29 is 2029") << "11/30/2026 08:05:09" << QStringList{"1", "2", "29"}
+                                                    << "2026-11-30 08:05:09" << "2029-01-02 00:00:00" << true;
+        QTest::newRow("a purchase year 30 is 1930") << "11/30/2026 08:05:09" << QStringList{"1", "2", "30"}
+                                                    << "2026-11-30 08:05:09" << "1930-01-02 00:00:00" << true;
+        QTest::newRow("2/29/00 bought") << "11/30/2026 08:05:09" << QStringList{"2", "29", "00"}
+                                        << "2026-11-30 08:05:09" << "2000-02-29 00:00:00" << true;
+        QTest::newRow("2/30/26 is no date") << "11/30/2026 08:05:09" << QStringList{"2", "30", "26"}
+                                            << "2026-11-30 08:05:09" << "2025-07-04 00:00:00" << true;
+        QTest::newRow("a three-digit year is no date") << "11/30/2026 08:05:09" << QStringList{"7", "4", "126"}
+                                                       << "2026-11-30 08:05:09" << "2025-07-04 00:00:00" << true;
         QTest::newRow("day first is no date") << "11/30/2026 08:05:09" << QStringList{"31", "12", "2026"}
                                               << "2026-11-30 08:05:09" << "2025-07-04 00:00:00" << true;
         QTest::newRow("a two-digit year, as the date was shown")
@@ -503,6 +516,7 @@ private Q_SLOTS:
             const QDateTime stored = QDateTime::fromString(workflow_stored, "yyyy-MM-dd HH:mm:ss");
             QCOMPARE(Control<QLineEdit>(&w, "txtWorkflowBeginDate")->text(),
                      stored.toString("MM/dd/yyyy HH:mm:ss"));
+            QCOMPARE(Control<QLineEdit>(&w, "txtBought_Year")->text(), bought_stored.left(4));
         } else {
             // The edit stays on screen with its contact, still marked changed.
             QVERIFY(s.dialogs.Shown("The workflow start date"));
