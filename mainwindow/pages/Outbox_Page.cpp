@@ -77,6 +77,8 @@ Outbox_Page::Outbox_Page(Pending_Edits& edits, QWidget* parent)
     txtFrameOutbox_Product = Text_Box("txtFrameOutbox_Product");
     txtFrameOutbox_Date_Due = Text_Box("txtFrameOutbox_Date_Due");
     txtFrameOutbox_Date_Due->setReadOnly(true);
+    // The entry goes to the address it was posted with; the box only shows it.
+    txtFrameOutbox_Email->setReadOnly(true);
     txtFrameOutbox_Message = Named(new QTextEdit, "txtFrameOutbox_Message");
     txtFrameOutbox_Message->setAcceptRichText(false);
     Outbox_Attachments = new Attachment_Pick_List(
@@ -107,9 +109,10 @@ Outbox_Page::Outbox_Page(Pending_Edits& edits, QWidget* parent)
     editor_layout->addWidget(txtFrameOutbox_Message, 1);
     Place(ToolOutboxAll, ListOutbox, editor);
 
-    const std::initializer_list<QLineEdit*> edited = {txtFrameOutbox_Email, txtFrameOutbox_Name,
-                                                      txtFrameOutbox_Product, txtFrameOutbox_Subject};
+    const std::initializer_list<QLineEdit*> edited = {txtFrameOutbox_Name, txtFrameOutbox_Product,
+                                                      txtFrameOutbox_Subject};
     Take_Any_Length(edited);
+    Take_Any_Length({txtFrameOutbox_Email});
     for (QLineEdit* box : edited)
         connect(box, &QLineEdit::textChanged, this, [this] { modified_ = true; });
     connect(txtFrameOutbox_Message, &QTextEdit::textChanged, this, [this] { modified_ = true; });

@@ -90,6 +90,30 @@ private Q_SLOTS:
         QCOMPARE(f.List()->Row_Count(), 2);
     }
 
+    // The entry is sent to the address it was posted with: the box shows that
+    // one and takes no typing, before and after a tab change.
+    void the_address_is_shown_and_not_typed_over()
+    {
+        Test_Maildir mail_store;
+        Outbox_Tab_Fixture f;
+        f.Add_Row("ann@example.com", f.clock.Now().addSecs(-600), -30);
+        f.window.TabStrip1_Click(4);
+        auto* address = Control<QLineEdit>(&f.window, "txtFrameOutbox_Email");
+        QVERIFY(address->isEnabled());
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClicks(address, ".org");
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QCOMPARE(address->text(), QString("ann@example.com"));
+        QVERIFY(!f.Page()->Modified());
+        f.window.TabStrip1_Click(1);
+        f.window.TabStrip1_Click(4);
+        QCOMPARE(address->text(), QString("ann@example.com"));
+        QCOMPARE(f.Listed_Addresses(), QStringList({"ann@example.com"}));
+        QCOMPARE(f.folder.Db().Scalar("SELECT ToEmail FROM Outbox").toString(), QString("ann@example.com"));
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
     void an_edited_entry_is_saved_when_another_is_chosen()
     {
         Outbox_Tab_Fixture f;
