@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "core/Data_Access.h"
 #include "core/GlobalVariables.h"
@@ -621,6 +622,16 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
     const int last_position = Position_Of(source, "Lastname_Position");
     const int email_position = Position_Of(source, "Email_Position");
     const int birthday_position = Position_Of(source, "Bdate_Position");
+    // The fields the source reads, in the order they stand in a line.
+    QList<Mapped_Field> mapped;
+    for (size_t i = 0; i < std::size(Field_Positions); ++i)
+        if (positions[i] > 0)
+            mapped << Mapped_Field{positions[i], Source_Position_Caption(Field_Positions[i].position)};
+    if (birthday_position > 0)
+        mapped << Mapped_Field{birthday_position, Source_Position_Caption("Bdate_Position")};
+    std::stable_sort(mapped.begin(), mapped.end(),
+                     [](const Mapped_Field& a, const Mapped_Field& b) { return a.position < b.position; });
+    bool first_line = true;
     QString row_marks;
     const QString insert_sql = Insert_Contact_Sql(row_marks);
     const QString source_text = Text(Source_Name);
@@ -656,6 +667,16 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
             if (!lines.Next(entry.fields)) {
                 too_many_fields = true;
                 break;
+            }
+            // The column names a spreadsheet saves above its rows are no lead.
+            if (std::exchange(first_line, false)) {
+                const QStringList heading = Heading_Names(entry.fields, mapped, email_position);
+                if (!heading.isEmpty()) {
+                    note += QString(note.isEmpty() ? "" : "\r\n\r\n") + "File: " + file_name
+                            + " begins with a line of column names (" + heading.join(", ")
+                            + "): that line was not imported as a lead.";
+                    continue;
+                }
             }
             // A blank line holds no lead, nor does a line of delimiters alone, as
             // an empty spreadsheet row is saved; stored, it would be an empty contact.

@@ -20,7 +20,9 @@
 // not UTF-8 in the Western Windows code page. A quoted field may hold the
 // delimiter and line breaks (Lead_Records). A file with line feeds and not
 // one carriage return is read by line feeds whatever its source says, and a
-// closing message says so. It is imported in batches, one transaction each,
+// closing message says so; so does a message when the first line holds the
+// columns' names, as a spreadsheet saves them (Heading_Names), which is not
+// imported. It is imported in batches, one transaction each,
 // checked against the database together, with the window's events handled
 // between them.
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);

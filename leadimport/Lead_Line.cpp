@@ -14,7 +14,67 @@ bool Is_Binary_Character(QChar c)
     return u == 0x7F || (u >= 0x80 && u < 0xA0);
 }
 
+// A column name as it is compared: lower case, without blanks, "_" and "-".
+QString Name_Key(const QString& text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace() && c != u'_' && c != u'-')
+            key += c.toLower();
+    return key;
+}
+
+// Column names that spreadsheets of leads commonly carry, as compared.
+bool Is_Usual_Heading(const QString& key)
+{
+    static const QStringList usual = [] {
+        QStringList keys;
+        for (const char* name :
+             {"first name", "first", "given name", "last name", "last", "surname", "name", "full name",
+              "middle initial", "middle name", "e-mail", "email", "e-mail address", "email address", "address",
+              "street", "city", "state", "zip", "zip code", "postal code", "phone", "phone number",
+              "home phone", "work phone", "cell phone", "mobile", "notes", "company", "birthday"})
+            keys << Name_Key(QString::fromLatin1(name));
+        return keys;
+    }();
+    return usual.contains(key);
+}
+
 } // namespace
+
+QString Source_Position_Caption(const QString& Position)
+{
+    for (const Position_Caption& field : Source_Position_Captions)
+        if (Position == QLatin1String(field.position))
+            return QString::fromLatin1(field.caption);
+    return QString();
+}
+
+QStringList Heading_Names(const Line_Fields& Fields, const QList<Mapped_Field>& Mapped, int Email_Position)
+{
+    const auto field = [&Fields](int position) {
+        return position > 0 && position <= Lead_Max_Fields ? Fields[position - 1] : QString();
+    };
+    if (field(Email_Position).contains(u'@'))
+        return {};
+    QStringList names;
+    QList<int> counted;
+    for (const Mapped_Field& mapped : Mapped) {
+        // A column read into two fields is one name.
+        if (counted.contains(mapped.position))
+            continue;
+        const QString text = field(mapped.position);
+        const QString key = Name_Key(text);
+        if (key.isEmpty())
+            continue;
+        if (key == Name_Key(mapped.caption) || Is_Usual_Heading(key)) {
+            counted << mapped.position;
+            names << text.trimmed();
+        }
+    }
+    return names.size() >= 2 ? names : QStringList();
+}
 
 Line_Ends Line_Ends_Of(const QString& From_System)
 {

@@ -5,7 +5,9 @@
 // these, and so does the fuzz target of tests/fuzz.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 
@@ -66,3 +68,44 @@ QString Not_Text_Reason(const QString& Text);
 // A field position as a whole number from 1 to 40; 0 (no column) for
 // anything else: a null, a text, a fraction out of range, infinity, NaN.
 int Whole_Position(const QVariant& Value);
+
+// A position column of a file import source and the caption the source
+// editor shows for it.
+struct Position_Caption {
+    const char* position;
+    const char* caption;
+};
+
+// The positions the source editor shows, in its order: its first column from
+// Firstname to Birth Date, its second from Title on. The vehicle positions
+// have no box and no caption.
+inline constexpr Position_Caption Source_Position_Captions[] = {
+    {"Firstname_Position", "Firstname"},     {"MiddleInitial_Position", "Middle Initial"},
+    {"Lastname_Position", "Lastname"},       {"Company_Position", "Company"},
+    {"Address_Position", "Address"},         {"City_Position", "City"},
+    {"State_Position", "State"},             {"Zip_Position", "Zip Code"},
+    {"Homephone_Position", "Homephone"},     {"Workphone_Position", "Work Phone"},
+    {"Cellphone_Position", "Cell Phone"},    {"Email_Position", "E-Mail"},
+    {"Bdate_Position", "Birth Date"},        {"Title_Position", "Title"},
+    {"Relationship_Position", "Relationship"}, {"Time_To_Contact_Position", "Time to Contact"},
+    {"Product_Position", "Product"},         {"Options_Position", "Product Details"},
+    {"Referred_By_Position", "Referred By"},
+};
+
+// The caption of a position column; the empty text for one the editor does not show.
+QString Source_Position_Caption(const QString& Position);
+
+// A field of a line that a source reads: where it stands (1 to 40) and the
+// caption of its position column (empty when the editor shows none).
+struct Mapped_Field {
+    int position = 0;
+    QString caption;
+};
+
+// A spreadsheet saves its column names as the first line of the file. That
+// line is a heading when its e-mail field holds no address and at least two
+// of its mapped fields are column names: the caption of the field's own
+// position, or a usual heading (first name, e-mail, city and the like),
+// letter case, blanks, "_" and "-" aside. Returns those names as they stand
+// in the line; empty for a line of a lead.
+QStringList Heading_Names(const Line_Fields& Fields, const QList<Mapped_Field>& Mapped, int Email_Position);

@@ -16,6 +16,7 @@
 #include "core/Data_Access.h"
 #include "core/Shared_Routines.h"
 #include "leadimport/Import_Source.h"
+#include "leadimport/Lead_Line.h"
 #include "planning/Planning_Common.h"
 #include "planning/Planning_Tree.h"
 #include "platform/Dialogs.h"
@@ -26,24 +27,8 @@ namespace {
 // Column numbers of a lead file line: the import reads at most 40 fields.
 constexpr int Highest_Position = 40;
 
-struct Position_Field {
-    const char* field;
-    const char* caption;
-    int column;   // of the editor: 0 the first, 1 the second
-};
-
-const Position_Field Position_Fields[] = {
-    {"Firstname_Position", "Firstname", 0},         {"MiddleInitial_Position", "Middle Initial", 0},
-    {"Lastname_Position", "Lastname", 0},           {"Company_Position", "Company", 0},
-    {"Address_Position", "Address", 0},             {"City_Position", "City", 0},
-    {"State_Position", "State", 0},                 {"Zip_Position", "Zip Code", 0},
-    {"Homephone_Position", "Homephone", 0},         {"Workphone_Position", "Work Phone", 0},
-    {"Cellphone_Position", "Cell Phone", 0},        {"Email_Position", "E-Mail", 0},
-    {"Bdate_Position", "Birth Date", 0},            {"Title_Position", "Title", 1},
-    {"Relationship_Position", "Relationship", 1},   {"Time_To_Contact_Position", "Time to Contact", 1},
-    {"Product_Position", "Product", 1},             {"Options_Position", "Product Details", 1},
-    {"Referred_By_Position", "Referred By", 1},
-};
+// The position that opens the editor's second column of boxes.
+constexpr const char* Second_Column_From = "Title_Position";
 
 QString Box_Name(const QString& field)
 {
@@ -156,14 +141,18 @@ void File_Import_Source_Editor::Build_Editor()
     auto* position_grid = new QGridLayout(position_box);
     position_grid->setVerticalSpacing(2);
     int rows[2] = {0, 0};
-    for (const Position_Field& field : Position_Fields) {
-        QLineEdit* box = New_Line(Box_Name(field.field));
+    int editor_column = 0;
+    // The lead import knows the captions too: a heading line of a lead file is told by them.
+    for (const Position_Caption& field : Source_Position_Captions) {
+        if (qstrcmp(field.position, Second_Column_From) == 0)
+            editor_column = 1;
+        QLineEdit* box = New_Line(Box_Name(field.position));
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000") + 16);
         box->setToolTip("The number of the field in a line (1 the first), 0 for none; at most 40");
-        const int column = field.column * 2;
-        position_grid->addWidget(new QLabel(field.caption), rows[field.column], column);
-        position_grid->addWidget(box, rows[field.column]++, column + 1);
-        positions << Position_Box{field.field, field.caption, box};
+        const int column = editor_column * 2;
+        position_grid->addWidget(new QLabel(field.caption), rows[editor_column], column);
+        position_grid->addWidget(box, rows[editor_column]++, column + 1);
+        positions << Position_Box{field.position, field.caption, box};
         connect(box, &QLineEdit::textChanged, this, [this, box] { Check_Position(box); });
     }
     position_grid->setColumnMinimumWidth(2, 12);

@@ -193,6 +193,47 @@ private Q_SLOTS:
             << "";
         QTest::newRow("an empty file") << QByteArray() << "MS-Windows" << "Comma" << defaults << 1 << QStringList{}
                                        << "";
+
+        // A first line of column names, as a spreadsheet saves it, is no lead; it is said.
+        const auto heading = [](const char* names) {
+            return "File: <path> begins with a line of column names (" + QString(names)
+                   + "): that line was not imported as a lead.";
+        };
+        QTest::newRow("a heading of the source editor's captions")
+            << QByteArray("Firstname,Middle Initial,Lastname,E-Mail\r\n") + john_mary_crlf << "MS-Windows" << "Comma"
+            << defaults << 1 << john_mary << heading("Firstname, Middle Initial, Lastname, E-Mail");
+        QTest::newRow("a spreadsheet's heading")
+            << QByteArray("First Name,MI,Last Name,Email\r\n") + john_mary_crlf << "MS-Windows" << "Comma"
+            << defaults << 1 << john_mary << heading("First Name, Last Name, Email");
+        QTest::newRow("heading names in other letters, with _ and -")
+            << QByteArray("\"FIRST_NAME\",,last-name, e_mail\r\n") + john_mary_crlf << "MS-Windows" << "Comma"
+            << defaults << 1 << john_mary << heading("FIRST_NAME, last-name, e_mail");
+        QTest::newRow("a heading of other columns, the e-mail not read")
+            << QByteArray("Firstname\tx\tSurname\tTown\tCity\nAnn\t\tCole\tx\tSpringfield\n") << "Linux" << "Tab"
+            << QVariantMap{{"Email_Position", 0}, {"MiddleInitial_Position", 0}, {"City_Position", 5}} << 1
+            << QStringList{"Ann||Cole|"} << heading("Firstname, Surname, City");
+        QTest::newRow("a heading in a file of line feeds: both said")
+            << QByteArray("Name,,Phone,Email\nAnn,,Cole,ann@example.com\n") << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{"Ann||Cole|ann@example.com"} << read_by_line_feeds + "\r\n\r\n" + heading("Name, Phone, Email");
+        QTest::newRow("no heading: a first lead without an e-mail is a lead")
+            << QByteArray("John,Q,Public,\r\nMary,,Major,mary@example.com\r\n") << "MS-Windows" << "Comma" << defaults
+            << 1 << QStringList{"John|Q|Public|", "Mary||Major|mary@example.com"} << "";
+        QTest::newRow("no heading: one column name alone")
+            << QByteArray("Name,Q,Public,\r\nMary,,Major,mary@example.com\r\n") << "MS-Windows" << "Comma" << defaults
+            << 1 << QStringList{"Name|Q|Public|", "Mary||Major|mary@example.com"} << "";
+        QTest::newRow("no heading: an address in the e-mail field")
+            << QByteArray("First Name,,Last Name,email@example.com\r\n") << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{"First Name||Last Name|email@example.com"} << "";
+        QTest::newRow("no heading: names of unread columns")
+            << QByteArray("Ann,City,State,Zip\r\n") << "MS-Windows" << "Comma"
+            << QVariantMap{{"MiddleInitial_Position", 0}, {"Lastname_Position", 0}, {"Email_Position", 0}} << 1
+            << QStringList{"Ann|||"} << "";
+        QTest::newRow("no heading below the first line")
+            << QByteArray("Ann,,Cole,ann@example.com\r\nFirst Name,,Last Name,Email\r\n") << "MS-Windows" << "Comma"
+            << defaults << 1 << QStringList{"Ann||Cole|ann@example.com", "First Name||Last Name|Email"} << "";
+        QTest::newRow("no heading below a first blank line")
+            << QByteArray("\r\nFirst Name,,Last Name,Email\r\n") << "MS-Windows" << "Comma" << defaults << 1
+            << QStringList{"First Name||Last Name|Email"} << "";
     }
     void lines_become_contacts()
     {

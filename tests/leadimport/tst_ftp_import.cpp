@@ -65,6 +65,30 @@ private Q_SLOTS:
         QCOMPARE(window.contact_list_refreshes, 0);
     }
 
+    // The download is merged as a local file is: its heading line is said and
+    // not imported, and the copy goes as after any merge read to its end.
+    void a_downloaded_heading_line_is_no_lead()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        Ftp_Server server;
+        QVERIFY(server.Started());
+        server.Write_File("out/leads.csv", "First Name,Middle,Last Name,Email\r\n" + Two_Leads);
+        Database db = folder.Db();
+        Add_Contact_Source(db, "FTP Site", Ftp_Source(server, "out/leads.csv"));
+
+        Import_From_Source("FTP Site");
+        QCOMPARE(Contact_Keys(db), (QStringList{"Ann||Cole|ann@example.com", "Bob||Doe|bob@example.com"}));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages.first().text.endsWith(
+                     " begins with a line of column names (First Name, Last Name, Email): that line was not "
+                     "imported as a lead."),
+                 qPrintable(dialogs.messages.first().text));
+        QCOMPARE(Data_Files(folder), QStringList{});
+        QVERIFY(window.Was_Shown(4, "2 Records Merged"));
+    }
+
     void blanks_and_special_characters_reach_the_server()
     {
         Test_Program_Folder folder;
