@@ -114,13 +114,7 @@ void Finish_Incoming_Attachments()
         Database db = Open_Database();
         for (const QString& name : waiting) {
             const QString target = Attachments_Folder() + name;
-            const bool recorded =
-                !QFileInfo::exists(target)
-                && (!db.Select_First("SELECT rowid FROM Attachments WHERE Attachment_Path_Name = ? LIMIT 1", {target})
-                         .isEmpty()
-                    || !db.Select_First("SELECT rowid FROM Outbox_Attachments WHERE Attachment_Path = ? LIMIT 1",
-                                        {target})
-                            .isEmpty());
+            const bool recorded = !QFileInfo::exists(target) && Attachment_Path_In_Use(db, target);
             // A copy whose row is stored and that cannot move now is tried again next time.
             if (!recorded)
                 QFile::remove(incoming.filePath(name));

@@ -46,6 +46,17 @@ QStringList Outbox_Entries_Removal::Finish()
     return failed;
 }
 
+bool Attachment_Path_In_Use(Database& db, const QString& Path)
+{
+    // Byte for byte: the columns compare without case, while the store's
+    // names are told apart by case, so report.pdf and Report.pdf are two files.
+    return db
+        .Scalar("SELECT EXISTS (SELECT 1 FROM Attachments WHERE Attachment_Path_Name = ? COLLATE BINARY) "
+                "OR EXISTS (SELECT 1 FROM Outbox_Attachments WHERE Attachment_Path = ? COLLATE BINARY)",
+                {Path, Path})
+        .toBool();
+}
+
 QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths)
 {
     QStringList failed;
@@ -53,8 +64,7 @@ QStringList Remove_Unreferenced_Files(Database& db, const QStringList& Paths)
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
         try {
-            if (!db.Select_First("SELECT ID FROM Outbox_Attachments WHERE Attachment_Path = ?", {path}).isEmpty()
-                || !db.Select_First("SELECT rowid FROM Attachments WHERE Attachment_Path_Name = ?", {path}).isEmpty())
+            if (Attachment_Path_In_Use(db, path))
                 continue;
         } catch (const Database_Error&) {
             // The rows are gone already: a file that cannot be looked up stays, named.

@@ -46,6 +46,9 @@ private:
     QStringList files_;
 };
 
+// Some event, unmatched e-mail or outbox attachment row names exactly this path.
+bool Attachment_Path_In_Use(Database& db, const QString& Path);
+
 // Removes the stored files that no outbox attachment row or event attachment
 // row names any more (a copied row may share one); the paths that could not
 // be removed, or not looked up. Called once the rows' deletion has committed,

@@ -662,6 +662,81 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(Attachments_Folder() + "b.txt"));
     }
 
+    // The store tells names apart by case, as the disk does: a row's file is
+    // the one whose path it holds byte for byte.
+    void names_that_differ_only_in_case_are_two_files_data()
+    {
+        QTest::addColumn<QString>("deleted_owner");   // the owner whose row goes
+        QTest::addColumn<QString>("kept_owner");      // the owner of the other case's row
+        QTest::addColumn<bool>("lower_deleted");
+        QTest::newRow("event report.pdf, event Report.pdf stays") << "E" << "E" << true;
+        QTest::newRow("event Report.pdf, event report.pdf stays") << "E" << "E" << false;
+        QTest::newRow("unmatched report.pdf, outbox Report.pdf stays") << "U" << "O" << true;
+        QTest::newRow("outbox report.pdf, event Report.pdf stays") << "O" << "E" << true;
+    }
+    void names_that_differ_only_in_case_are_two_files()
+    {
+        QFETCH(QString, deleted_owner);
+        QFETCH(QString, kept_owner);
+        QFETCH(bool, lower_deleted);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Database db = folder.Db();
+        const QString lower = folder.Write_File("one/report.pdf", "lower");
+        const QString upper = folder.Write_File("two/Report.pdf", "upper");
+        // Owner 1 holds the name to delete, owner 2 the other one.
+        const auto copy = [](const QString& owner, qint64 id, const QString& source) {
+            return owner == "O" ? Copy_File_To_Outbox_Attachments(id, source)
+                                : Copy_File_To_Event_Attachments(id, source);
+        };
+        QVERIFY(copy(deleted_owner, 1, lower_deleted ? lower : upper));
+        QVERIFY(copy(kept_owner, 2, lower_deleted ? upper : lower));
+        if (deleted_owner == "U")
+            db.Execute("UPDATE Attachments SET Link_Database = 'U' WHERE Link_ID = 1");
+        const QString gone = Attachments_Folder() + (lower_deleted ? "report.pdf" : "Report.pdf");
+        const QString kept = Attachments_Folder() + (lower_deleted ? "Report.pdf" : "report.pdf");
+        QVERIFY(QFile::exists(gone));
+        QVERIFY(QFile::exists(kept));
+
+        if (deleted_owner == "O")
+            Delete_Outbox_Attachments(1);
+        else
+            Delete_All_Attachments(1, deleted_owner);
+        QVERIFY2(!QFile::exists(gone), "the deleted row's file stays");
+        QCOMPARE(Read(kept), QByteArray(lower_deleted ? "upper" : "lower"));
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments") + Count(db, "SELECT count(*) FROM Outbox_Attachments"),
+                 1);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The start-up sweep of copies left waiting moves in only a copy whose own
+    // path a row holds; one that another case's row only resembles goes.
+    void the_sweep_of_waiting_copies_compares_names_exactly()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Database db = folder.Db();
+        const QString store = Attachments_Folder();
+        db.Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, Attachment_Final_Name) "
+                   "VALUES (1, 'E', ?, 'Report.pdf')",
+                   {store + "Report.pdf"});
+        db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                   "VALUES (2, ?, 'Quote.pdf')",
+                   {store + "Quote.pdf"});
+        folder.Write_File("Attachments/.incoming/Report.pdf", "recorded");
+        folder.Write_File("Attachments/.incoming/report.pdf", "no row");
+        folder.Write_File("Attachments/.incoming/Quote.pdf", "recorded too");
+        folder.Write_File("Attachments/.incoming/quote.PDF", "no row either");
+
+        Finish_Incoming_Attachments();
+        QCOMPARE(Read(store + "Report.pdf"), QByteArray("recorded"));
+        QCOMPARE(Read(store + "Quote.pdf"), QByteArray("recorded too"));
+        QVERIFY(!QFile::exists(store + "report.pdf"));
+        QVERIFY(!QFile::exists(store + "quote.PDF"));
+        QVERIFY(!QDir(Attachment_Incoming_Folder()).exists());
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
     void deleting_all_attachments_of_an_owner()
     {
         Test_Program_Folder folder;
