@@ -15,6 +15,7 @@ namespace {
 struct Events_Removal {
     QStringList files;
     QStringList message_ids;
+    Mail_Store_Delete_Hold deleting;
     int count = 0;
 
     Events_Removal(Database& db, qint64 ContactID)
@@ -29,6 +30,7 @@ struct Events_Removal {
                 files << Db_Text(file, "Attachment_Path_Name");
             db.Execute("DELETE FROM Attachments WHERE Link_ID = ? AND Link_Database = ?", {id, QString("E")});
             message_ids << Db_Text(event, "Event_Unique_ID");
+            deleting.Add(message_ids.last());
         }
         db.Execute("DELETE FROM Eventhistory WHERE ContactID = ?", {ContactID});
         count = int(events.size());

@@ -1,5 +1,7 @@
 #include "core/Engine_Hooks.h"
 
+#include <QHash>
+
 #include "core/Main_Window_Lists.h"
 #include "core/Process_State.h"
 #include "core/Shared_Routines.h"
@@ -21,9 +23,12 @@ struct Engine_Hooks {
     std::function<void(const QString&)> mail_store_deleter;
     std::function<void()> mouse_pointer_restorer;
     std::function<void(const QString&)> work_note_shower;
+    // Message ids held by the deletes under way, each with the number of holds.
+    QHash<QString, int> deleting;
 
     void Reset()
     {
+        deleting.clear();
         work_note_shower = {};
         smtp_sender_starter = {};
         mail_store_deleter = {};
@@ -79,6 +84,30 @@ void Delete_Mapi_Message(const QString& Message_ID)
 void Set_Mapi_Message_Deleter(std::function<void(const QString& Message_ID)> deleter)
 {
     Hooks().mail_store_deleter = std::move(deleter);
+}
+
+Mail_Store_Delete_Hold::~Mail_Store_Delete_Hold()
+{
+    QHash<QString, int>& deleting = Hooks().deleting;
+    for (const QString& id : std::as_const(held_)) {
+        const auto found = deleting.find(id);
+        if (found != deleting.end() && --found.value() <= 0)
+            deleting.erase(found);
+    }
+}
+
+void Mail_Store_Delete_Hold::Add(const QString& Message_ID)
+{
+    // An empty id names no stored message.
+    if (Message_ID.isEmpty())
+        return;
+    ++Hooks().deleting[Message_ID];
+    held_ << Message_ID;
+}
+
+bool Mail_Store_Delete_Held(const QString& Message_ID)
+{
+    return Hooks().deleting.contains(Message_ID);
 }
 
 void Restore_Mouse_Pointer()

@@ -173,12 +173,14 @@ bool Delete_Event_History(qint64 ID, QStringList& Files_Left)
     QString what = "Error on open temp record. msg: ";
     QString sql = select;
     QString message_id;
+    Mail_Store_Delete_Hold deleting;
     try {
         Database db = Open_Database();
         const QSqlRecord row = db.Select_First(select, {ID});
         if (row.isEmpty())
             return true;
         message_id = Db_Text(row, "Event_Unique_ID");
+        deleting.Add(message_id);
         QStringList files;
         {
             // The event and its attachment rows go together; whatever its

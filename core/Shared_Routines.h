@@ -66,3 +66,20 @@ int Find_List_Index(const QStringList& Entries, const QString& Text);
 // transport, which registers it at start-up; without it nothing is deleted.
 void Delete_Mapi_Message(const QString& Message_ID);
 void Set_Mapi_Message_Deleter(std::function<void(const QString& Message_ID)> deleter);
+
+// Held by a delete from before a message's rows go until its copy in the
+// mail store is gone (the commits and the store delete let the window handle
+// its events meanwhile): the mail intake leaves a held message alone, so a
+// message being deleted is never filed again as new mail.
+class Mail_Store_Delete_Hold {
+public:
+    Mail_Store_Delete_Hold() = default;
+    ~Mail_Store_Delete_Hold();
+    Mail_Store_Delete_Hold(const Mail_Store_Delete_Hold&) = delete;
+    Mail_Store_Delete_Hold& operator=(const Mail_Store_Delete_Hold&) = delete;
+    void Add(const QString& Message_ID);
+
+private:
+    QStringList held_;
+};
+bool Mail_Store_Delete_Held(const QString& Message_ID);

@@ -41,6 +41,9 @@ void Delete_Email_Rows(const QString& where, const QVariantList& params, QString
     Database db = Open_Database();
     const QList<QSqlRecord> rows =
         db.Select("SELECT ID, Email_Unique_ID, Email_Received_Date FROM NewEmails " + where + " ORDER BY ID", params);
+    Mail_Store_Delete_Hold deleting;
+    for (const QSqlRecord& row : rows)
+        deleting.Add(Db_Text(row, "Email_Unique_ID"));
     QStringList files_left;
     for (const QSqlRecord& row : rows)
         Delete_Email_Row(db, row, files_left);

@@ -422,6 +422,9 @@ QList<int> New_Messages(MAPIMessages& messages, QList<int>& stored)
     for (int i = 0; i < messages.MsgCount(); ++i) {
         messages.MsgIndex = i;
         const QString id = messages.MsgID();
+        // A message whose rows a delete under way has taken is going from the store too.
+        if (Mail_Store_Delete_Held(id))
+            continue;
         if (known.contains(id)) {
             stored << i;
         } else {

@@ -452,8 +452,10 @@ void Unmatched_Page::ToolUnmatchedAll_ButtonClick(const QString& Key)
                 return;
             QStringList left;
             Delete_All_Unmatched_Emails(&left);
-            ListUnmatched->clear();
-            Show_No_Entry();
+            // Each deleted row has left the list; an e-mail filed while the
+            // delete waited is in the table and stays listed.
+            int first = 1;
+            Select_Unmatched_Item_At(first);
             Report_Files_Left(left);
         }
     } catch (const Program_Error& e) {

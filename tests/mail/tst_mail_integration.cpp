@@ -12,11 +12,14 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "core/Contact_Removal.h"
+#include "core/Event_History.h"
 #include "core/GlobalVariables.h"
 #include "core/List_Rows.h"
 #include "core/Process_State.h"
 #include "core/Settings.h"
 #include "core/Shared_Routines.h"
+#include "core/Unmatched_Emails.h"
 #include "mail/Mail_Intake_State.h"
 #include "mail/Mail_Integration.h"
 #include "mail/Mapi_Fetch.h"
@@ -102,6 +105,8 @@ private Q_SLOTS:
     void get_email_says_what_it_filed_data();
     void get_email_says_what_it_filed();
     void deleting_a_stored_message_by_id();
+    void a_message_being_deleted_is_never_filed_again_data();
+    void a_message_being_deleted_is_never_filed_again();
     void two_files_of_one_name_take_numbers_in_turn();
     void the_unread_check_sees_what_changed_in_the_store();
     void a_message_is_filed_once_whatever_its_file_time_or_the_zone();
@@ -669,6 +674,84 @@ void tst_mail_integration::deleting_a_stored_message_by_id()
     QCOMPARE(maildir.Files().size(), 1);
     QVERIFY(!maildir.Path_Of(first).isEmpty());
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+// Every delete that takes a message's rows and then its copy in the store
+// lets the window handle its events in between (commits, the store's listing):
+// a tab click then checks the unread mail. What is being deleted must not come
+// back as new mail; what really is new is filed.
+void tst_mail_integration::a_message_being_deleted_is_never_filed_again_data()
+{
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<bool>("of_a_contact");   // the messages are events of Ann
+    QTest::addColumn<int>("deleted");         // of the three, how many go
+    QTest::newRow("delete all unmatched") << "all" << false << 3;
+    QTest::newRow("delete one unmatched") << "one" << false << 1;
+    QTest::newRow("delete a sender's unmatched") << "sender" << false << 3;
+    QTest::newRow("erase a contact's history") << "erase" << true << 3;
+    QTest::newRow("delete a contact") << "contact" << true << 3;
+    QTest::newRow("delete an event") << "event" << true << 1;
+}
+
+void tst_mail_integration::a_message_being_deleted_is_never_filed_again()
+{
+    QFETCH(QString, removal);
+    QFETCH(bool, of_a_contact);
+    QFETCH(int, deleted);
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    const qint64 ann = of_a_contact ? Add_Contact(db, "Ann", "ann@example.com") : 0;
+    QStringList ids;
+    for (const char* subject : {"One", "Two", "Three"})
+        ids << maildir.Deliver_Content(Message("ann@example.com", subject, "text"));
+    Mapi_Sign_On();
+    QVERIFY(Get_Mapi_Email());
+    const QString table = of_a_contact ? "Eventhistory" : "NewEmails";
+    const QString id_column = of_a_contact ? "Event_Unique_ID" : "Email_Unique_ID";
+    QCOMPARE(Count(db, "SELECT count(*) FROM " + table), 3);
+
+    // The tab click's check, asked for whenever events are handled during the
+    // delete; the first also finds a new e-mail from another sender.
+    QString arrived;
+    int checks = 0;
+    QTimer tab_clicks;
+    tab_clicks.setInterval(0);
+    QObject::connect(&tab_clicks, &QTimer::timeout, [&] {
+        if (arrived.isEmpty())
+            arrived = maildir.Deliver_Content(Message("zed@example.com", "New", "new"));
+        ++checks;
+        MDICheck_Email_And_Integrate_If_Needed();
+    });
+    tab_clicks.start();
+    const QString first_id = db.Scalar("SELECT " + id_column + " FROM " + table + " ORDER BY ID").toString();
+    if (removal == "all")
+        Delete_All_Unmatched_Emails();
+    else if (removal == "one")
+        Delete_Unmatched_Email(first_id,
+                               db.Scalar("SELECT Email_Received_Date FROM NewEmails ORDER BY ID").toDateTime());
+    else if (removal == "sender")
+        Delete_Unmatched_Emails_From("ann@example.com");
+    else if (removal == "erase")
+        Erase_Contact_History(ann);
+    else if (removal == "contact")
+        Delete_Contact_Records(ann);
+    else
+        QVERIFY(Delete_Event_History(db.Scalar("SELECT ID FROM Eventhistory ORDER BY ID").toLongLong()));
+    tab_clicks.stop();
+    QVERIFY2(checks >= 1, "no check of the mail ran during the delete");
+
+    const QStringList gone = deleted == 1 ? QStringList{first_id} : ids;
+    for (const QString& id : gone) {
+        QVERIFY2(maildir.Path_Of(id).isEmpty(), qPrintable(id + " is still in the store"));
+        QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails WHERE Email_Unique_ID = ?", {id}), 0);
+        QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE Event_Unique_ID = ?", {id}), 0);
+    }
+    QCOMPARE(Count(db, "SELECT count(*) FROM " + table + " WHERE " + id_column + " <> ?", {arrived}), 3 - deleted);
+    QCOMPARE(maildir.Files().size(), 3 - deleted + 1);
+    // The new e-mail was filed while the delete waited, and stays.
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails WHERE Email_Unique_ID = ?", {arrived}), 1);
+    QVERIFY(!maildir.Path_Of(arrived).isEmpty());
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
 }
 
 void tst_mail_integration::two_files_of_one_name_take_numbers_in_turn()

@@ -427,6 +427,70 @@ private Q_SLOTS:
         QCOMPARE(f.List()->currentItem(), f.List()->Row_At(int(left.indexOf(next)) + 1));
     }
 
+    // A tab click handled while the delete waits checks the unread mail: the
+    // e-mails being deleted stay deleted, a new one is filed and listed, and
+    // the list shows what the table holds.
+    void a_tab_click_during_a_delete_brings_nothing_deleted_back_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("left");   // senders listed after, the new e-mail's among them
+        QTest::newRow("Delete All") << "DeleteAll" << QStringList({"Zed"});
+        QTest::newRow("Delete") << "Delete" << QStringList({"Bob", "Cara", "Zed"});
+    }
+    void a_tab_click_during_a_delete_brings_nothing_deleted_back()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, left);
+        Actions_Fixture f;
+        Update_Settings([](Program_Settings& s) { s.Confirm_Email_Deletes = false; });
+        const QString ann = f.maildir.Deliver_Content(Mail("Ann <ann@example.com>", "From Ann", "a", true));
+        f.maildir.Deliver_Content(Mail("Bob <bob@example.com>", "From Bob", "b"));
+        f.maildir.Deliver_Content(Mail("Cara <cara@example.com>", "From Cara", "c"));
+        f.Open_Page();
+        QCOMPARE(f.Listed_Senders(), QStringList({"Ann", "Bob", "Cara"}));
+        const QStringList before = f.maildir.Files();
+        f.Show_Row_Of("Ann");
+
+        int clicks = 0;
+        bool clicking = false;
+        QTimer tab_clicks;
+        tab_clicks.setInterval(0);
+        QObject::connect(&tab_clicks, &QTimer::timeout, [&] {
+            if (clicking)
+                return;
+            clicking = true;
+            if (clicks++ == 0)
+                f.maildir.Deliver_Content(Mail("Zed <zed@example.com>", "From Zed", "z"));
+            f.window.TabStrip1_Click(3);
+            clicking = false;
+        });
+        tab_clicks.start();
+        if (command == "DeleteAll")
+            Click_Tool(&f.window, "ToolUnmatchedAll", command);
+        else
+            f.Action(command);
+        tab_clicks.stop();
+        QVERIFY2(clicks >= 1, "no tab click came during the delete");
+
+        QCOMPARE(f.Listed_Senders(), left);
+        QStringList listed, stored;
+        for (int i = 1; i <= f.List()->Row_Count(); ++i)
+            listed << f.List()->Key_At(i);
+        for (const QSqlRecord& row : f.db.Select("SELECT Email_Received_Date, Email_Unique_ID FROM NewEmails"))
+            stored << Make_Unmatched_Key(Db_To_Date(row.value(0)), row.value(1).toString());
+        listed.sort();
+        stored.sort();
+        QCOMPARE(listed, stored);
+        QCOMPARE(f.Count("SELECT count(*) FROM NewEmails WHERE Email_Unique_ID = ?", {ann}), 0);
+        QVERIFY(f.maildir.Path_Of(ann).isEmpty());
+        QCOMPARE(f.maildir.Files().size(), left.size());
+        for (const QString& file : before)
+            QCOMPARE(f.maildir.Files().contains(file), command == "Delete" && !file.contains(ann));
+        QCOMPARE(f.Count("SELECT count(*) FROM Attachments"), 0);
+        // The first row left is shown.
+        QCOMPARE(f.Box("UnmatchedName")->text(), left.first());
+    }
+
     void delete_without_confirmation_asks_nothing()
     {
         Actions_Fixture f;
