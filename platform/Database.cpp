@@ -70,6 +70,11 @@ void Forget_State(const QString& connection, bool depth_too)
         transaction_depth.remove(connection);
 }
 
+// This thread's work waiting for its transactions to end, and whether it is
+// being run (a transaction that ends while it runs leaves the rest to it).
+thread_local QList<std::function<void()>> after_transactions;
+thread_local bool running_after_transactions = false;
+
 [[noreturn]] void Refuse_After_Loss(const QString& lost)
 {
     throw Database_Error("The database rolled back the open transaction: " + lost);
@@ -79,6 +84,35 @@ void Forget_State(const QString& connection, bool depth_too)
 QString Thread_Suffix()
 {
     return QString(":%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+}
+
+bool Open_Here()
+{
+    const QString suffix = Thread_Suffix();
+    QMutexLocker lock(&state_mutex);
+    for (auto it = transaction_depth.cbegin(); it != transaction_depth.cend(); ++it)
+        if (it.value() > 0 && it.key().endsWith(suffix))
+            return true;
+    return false;
+}
+
+// Called where a transaction of this thread may have ended: runs what
+// waited for that once none is open any more. Also called from the rollback
+// of a transaction left by an exception, so nothing may leave it.
+void Run_After_Transactions() noexcept
+{
+    if (after_transactions.isEmpty() || running_after_transactions)
+        return;
+    running_after_transactions = true;
+    while (!after_transactions.isEmpty() && !Open_Here()) {
+        const std::function<void()> work = after_transactions.takeFirst();
+        try {
+            work();
+        } catch (...) {
+            // What could not be said is no failure of the transaction.
+        }
+    }
+    running_after_transactions = false;
 }
 
 QVariant Bindable(const QVariant& value)
@@ -602,6 +636,17 @@ bool Database::In_Transaction() const
     return Depth(connection_) > 0;
 }
 
+bool Database::Transaction_Open_Here()
+{
+    return Open_Here();
+}
+
+void Database::After_Transactions(std::function<void()> work)
+{
+    after_transactions << std::move(work);
+    Run_After_Transactions();
+}
+
 void Database::Begin()
 {
     const int depth = Depth(connection_);
@@ -616,6 +661,7 @@ void Database::Commit()
         throw Database_Error("No transaction is open.");
     Run(connection_, depth == 1 ? QString("COMMIT") : QString("RELEASE level%1").arg(depth - 1), {});
     Set_Depth(connection_, depth - 1);
+    Run_After_Transactions();
 }
 
 void Database::Commit_Letting_Events()
@@ -643,6 +689,8 @@ void Database::Commit_Letting_Events()
     });
     Wait_Letting_Events(QFuture<void>(commit->ending));
     Settle(connection_, commit);
+    // Committed or rolled back: the transaction has ended either way.
+    Run_After_Transactions();
     if (commit->end.code != SQLITE_OK)
         throw Database_Error(commit->end.error);
 }
@@ -655,11 +703,17 @@ void Database::Rollback()
     Set_Depth(connection_, --depth);
     if (!Lost(connection_).isNull()) {
         // Nothing is open any more to roll back.
-        if (depth == 0)
+        if (depth == 0) {
             Forget_State(connection_, false);
+            Run_After_Transactions();
+        }
         return;
     }
     if (depth == 0) {
+        // Counted as ended already, whether or not the ROLLBACK goes through.
+        struct Ended {
+            ~Ended() { Run_After_Transactions(); }
+        } ended;
         Run(connection_, "ROLLBACK", {});
     } else {
         Run(connection_, QString("ROLLBACK TO level%1").arg(depth), {});
@@ -692,6 +746,8 @@ void Close_Connections(const std::function<bool(const QString&)>& closes)
         QSqlDatabase::removeDatabase(name);
         Forget_State(name, true);
     }
+    // A transaction left open ended with its connection.
+    Run_After_Transactions();
 }
 
 } // namespace

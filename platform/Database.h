@@ -81,6 +81,14 @@ public:
     // by other connections until it commits.
     bool In_Transaction() const;
 
+    // A transaction of a connection of this thread is open.
+    static bool Transaction_Open_Here();
+    // Runs the work once no transaction of this thread is open: at once when
+    // none is, else as the last one ends (committed or rolled back), in the
+    // order given. For what must wait for the user, who would otherwise act
+    // inside the transaction (and see it rolled back with it).
+    static void After_Transactions(std::function<void()> work);
+
     // Closes every connection this process holds (needed before the file is
     // replaced, and between tests); one of another thread, still running, is
     // left for that thread to close.

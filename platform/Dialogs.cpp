@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "platform/Database.h"
+
 const char* const Program_Title = "Brackenlead for Windows";
 
 namespace {
@@ -49,6 +51,13 @@ int Default_Answer(int style)
 
 int Message_Box(const QString& text, int style, const QString& title)
 {
+    // What the user did while a box waits would join an open transaction and
+    // go if it is rolled back: a box that only tells is shown once it has
+    // ended. A question needs its answer now; none is asked inside one.
+    if (Message_Box_Answers(style).size() == 1 && Database::Transaction_Open_Here()) {
+        Database::After_Transactions([text, style, title] { Message_Box(text, style, title); });
+        return vbOK;
+    }
     if (message_box_handler)
         return message_box_handler(text, style, title);
     if (windows.message_box)

@@ -44,6 +44,8 @@ int Default_Answer(int style);
 
 // Shows a modal message box and returns the button pressed (Message_Box_Answer).
 // Closing it by its frame answers Cancel (or No, or OK when those are the only ways out).
+// A box with OK alone asked for while a database transaction of this thread
+// is open answers OK at once and is shown when the transaction has ended.
 int Message_Box(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
 // Asks for a line of text; returns the empty text when cancelled (*ok is then false).

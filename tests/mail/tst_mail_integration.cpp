@@ -101,6 +101,7 @@ private Q_SLOTS:
     void a_message_filed_without_an_attachment_stays_in_the_store();
     void a_full_disk_files_nothing_and_keeps_every_file();
     void a_check_during_an_intake_starts_no_second_one();
+    void no_box_waits_inside_the_intakes_transaction();
     void a_store_that_cannot_be_read_is_reported_and_the_program_goes_on();
     void get_email_says_what_it_filed_data();
     void get_email_says_what_it_filed();
@@ -580,6 +581,36 @@ void tst_mail_integration::a_check_during_an_intake_starts_no_second_one()
     QVERIFY(nested >= 1);
     QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QVERIFY(!Mail_Intake_Running());
+}
+
+// A lead whose new contact is gone before its event is written (a trigger
+// stands in for whatever took it): the history's box waits until the intake's
+// transaction has ended, and what the user does while it is up is kept,
+// though that lead's filing is rolled back.
+void tst_mail_integration::no_box_waits_inside_the_intakes_transaction()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) "
+              "VALUES ('Leads', 'Lead:')");
+    db.Execute("CREATE TRIGGER gone AFTER INSERT ON Contacts WHEN NEW.FirstName IS NOT 'Typed' "
+               "BEGIN DELETE FROM Contacts WHERE ID = NEW.ID; END");
+    maildir.Deliver_Content(Message("leads@example.com", "Lead: a buyer", "Name: Bo"));
+    maildir.Deliver_Content(Message("zed@example.com", "Hello", "text"));
+    QList<bool> open_while_shown;
+    dialogs.while_shown = [&](const Shown_Message&) {
+        open_while_shown << Database::Transaction_Open_Here();
+        Add_Contact(db, "Typed", "typed@example.com");
+    };
+    Mapi_Sign_On();
+    Get_Mapi_Email();
+    QVERIFY2(dialogs.Shown("Event history was not added to non-existent contact #: "),
+             qPrintable(dialogs.Texts().join("\n")));
+    QVERIFY(dialogs.Shown("These e-mails could not be filed; they stay in the mail store:"));
+    QCOMPARE(open_while_shown, QList<bool>(dialogs.messages.size(), false));
+    QCOMPARE(Count(db, "SELECT count(*) FROM Contacts WHERE FirstName = 'Typed'"), int(dialogs.messages.size()));
+    QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory"), 0);
+    QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 1);
 }
 
 void tst_mail_integration::a_store_that_cannot_be_read_is_reported_and_the_program_goes_on()

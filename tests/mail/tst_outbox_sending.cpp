@@ -127,6 +127,39 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.messages.first().text.contains("history is locked"));
     }
 
+    // The history's box about a contact gone since the posting waits until the
+    // filing's transaction has ended: what the user does while it is up is
+    // kept, also when the filing is rolled back.
+    void no_box_waits_inside_the_filings_transaction_data()
+    {
+        QTest::addColumn<bool>("outbox_locked");
+        QTest::newRow("filed") << false;
+        QTest::newRow("filing rolled back") << true;
+    }
+    void no_box_waits_inside_the_filings_transaction()
+    {
+        QFETCH(bool, outbox_locked);
+        Outbox_Fixture f;
+        const qint64 id = f.Add("Email Out", -5);
+        f.db.Execute("DELETE FROM Contacts WHERE ID = ?", {f.contact});
+        if (outbox_locked)
+            f.db.Execute("CREATE TRIGGER keep_outbox BEFORE DELETE ON Outbox "
+                         "BEGIN SELECT RAISE(ABORT, 'outbox is locked'); END");
+        QList<bool> open_while_shown;
+        f.dialogs.while_shown = [&](const Shown_Message&) {
+            open_while_shown << Database::Transaction_Open_Here();
+            f.db.Execute("INSERT INTO Contacts (FirstName, Email) VALUES ('Typed', 'typed@example.com')");
+        };
+        QCOMPARE(File_Sent_Outbox_Row(Outbox_Row_Now(id), f.Filing()), !outbox_locked);
+        QCOMPARE(f.dialogs.messages.size(), outbox_locked ? 2 : 1);
+        QCOMPARE(f.dialogs.messages.first().text,
+                 "Event history was not added to non-existent contact #: " + QString::number(f.contact));
+        QCOMPARE(open_while_shown, QList<bool>(f.dialogs.messages.size(), false));
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE FirstName = 'Typed'"), int(f.dialogs.messages.size()));
+        QCOMPARE(Outbox_Row_Now(id).isEmpty(), !outbox_locked);
+        QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory"), 0);
+    }
+
     void a_row_that_cannot_leave_the_outbox_is_filed_later_as_it_was_sent()
     {
         Outbox_Fixture f;

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "tests/support/Test_Support.h"
 
 class Database_Test : public QObject {
@@ -528,6 +529,67 @@ private Q_SLOTS:
             next.Commit();
         }
         QCOMPARE(db.Scalar("SELECT count(*) FROM T").toInt(), refused ? 2 : 3);
+    }
+
+    // A box that only tells, asked for inside a transaction, is shown once
+    // the transaction has ended, however it ends: what the user does while it
+    // is up is stored on its own.
+    void a_box_asked_inside_a_transaction_is_shown_after_it_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("commit") << "commit";
+        QTest::newRow("rollback") << "rollback";
+        QTest::newRow("failure") << "failure";
+        QTest::newRow("commit letting events") << "letting events";
+    }
+    void a_box_asked_inside_a_transaction_is_shown_after_it()
+    {
+        QFETCH(QString, end);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Database db = folder.Db();
+        db.Execute("CREATE TABLE T (V TEXT)");
+        QList<bool> open_while_shown;
+        dialogs.while_shown = [&](const Shown_Message&) {
+            open_while_shown << Database::Transaction_Open_Here();
+            Database user = folder.Db();
+            user.Execute("INSERT INTO T (V) VALUES ('typed while it was shown')");
+        };
+        try {
+            Database_Transaction outer(db);
+            db.Execute("INSERT INTO T (V) VALUES ('batch')");
+            {
+                Database_Transaction inner(db);
+                QCOMPARE(Message_Box("First", vbOKOnly, "Told"), int(vbOK));
+                inner.Commit();
+            }
+            QCOMPARE(Message_Box("Second"), int(vbOK));
+            QVERIFY(dialogs.messages.isEmpty());
+            if (end == "failure")
+                throw Database_Error("the disk is full");
+            if (end == "commit")
+                outer.Commit();
+            else if (end == "letting events")
+                outer.Commit_Letting_Events();
+        } catch (const Database_Error&) {
+        }
+        QCOMPARE(dialogs.Texts(), QStringList({"First", "Second"}));
+        QCOMPARE(dialogs.messages.first().title, QString("Told"));
+        QCOMPARE(open_while_shown, QList<bool>({false, false}));
+        const bool committed = end == "commit" || end == "letting events";
+        QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'batch'").toInt(), committed ? 1 : 0);
+        QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'typed while it was shown'").toInt(), 2);
+
+        // Outside a transaction a box is shown at once; a question always is.
+        dialogs.messages.clear();
+        Message_Box("Now");
+        QCOMPARE(dialogs.Texts(), QStringList({"Now"}));
+        {
+            Database_Transaction asking(db);
+            dialogs.answers << int(vbNo);
+            QCOMPARE(Message_Box("Sure?", vbYesNo), int(vbNo));
+            QCOMPARE(dialogs.Texts(), QStringList({"Now", "Sure?"}));
+        }
     }
 
     void a_new_database_holds_every_table_and_the_shipped_rows()

@@ -71,6 +71,8 @@ Scripted_Dialogs::Scripted_Dialogs()
 {
     Set_Message_Box_Handler([this](const QString& text, int style, const QString& title) {
         messages << Shown_Message{text, style, title};
+        if (while_shown)
+            while_shown(messages.last());
         if (!answers.isEmpty())
             return answers.takeFirst();
         if (press_default)

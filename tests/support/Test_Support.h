@@ -51,6 +51,8 @@ public:
     QList<Shown_Message> messages;
     QList<int> answers;            // next Message_Box answers
     bool press_default = false;    // with no answer queued: the box's default button, as Enter does
+    // Runs while each message box is up, before it is answered: what the user does meanwhile.
+    std::function<void(const Shown_Message&)> while_shown;
     QStringList input_answers;     // next Input_Box answers (accepted)
     QStringList file_answers;      // next file dialog answers (empty text: cancelled)
     QStringList input_prompts;
