@@ -153,7 +153,7 @@ void Delete_One_Attachment(qint64 Link_ID, const QString& Link_Database,
     Database db = Open_Database();
     const QSqlRecord row = db.Select_First(
         "SELECT rowid, Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
-        "AND Attachment_Final_Name = ? ORDER BY rowid LIMIT 1 OFFSET ?",
+        "AND Attachment_Final_Name = ? COLLATE BINARY ORDER BY rowid LIMIT 1 OFFSET ?",
         {Link_ID, Link_Database, Attachment_Final_Name, qMax(Occurrence, 0)});
     if (row.isEmpty()) {
         Message_Box("Could not find Attachment: " + Attachment_Final_Name, vbOKOnly);

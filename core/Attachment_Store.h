@@ -40,7 +40,8 @@ bool Copy_File_To_Outbox_Attachments(qint64 Outbox_ID, const QString& Source_Pat
 // (Database_Error) is thrown with nothing deleted; files that could not be
 // deleted after their rows went are thrown as one File_Error naming them.
 // One message may hold several files of one name: Occurrence picks which of
-// them (0 the first), in the order they are listed.
+// them (0 the first), in the order they are listed. Names that differ only in
+// case are different names, as on the disk.
 void Delete_One_Attachment(qint64 Link_ID, const QString& Link_Database,
                            const QString& Attachment_Final_Name, int Occurrence = 0);
 void Delete_All_Attachments(qint64 Link_ID, const QString& Link_Database);

@@ -25,7 +25,7 @@ void Save_Attachment_Copy(qint64 Link_ID, const QString& Link_Database, const QS
         return;
     const QSqlRecord row = Open_Database().Select_First(
         "SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
-        "AND Attachment_Final_Name = ? ORDER BY rowid LIMIT 1 OFFSET ?",
+        "AND Attachment_Final_Name = ? COLLATE BINARY ORDER BY rowid LIMIT 1 OFFSET ?",
         {Link_ID, Link_Database, Name, qMax(Occurrence, 0)});
     if (row.isEmpty())
         return;

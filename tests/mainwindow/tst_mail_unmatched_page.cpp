@@ -178,17 +178,25 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.Shown("First select the attachment to remove."));
     }
 
+    // Names that differ only in case are names of their own, as on the disk.
+    void files_of_one_name_are_saved_and_deleted_each_as_listed_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one name") << QStringList({"same.txt", "same.txt", "same.txt"});
+        QTest::newRow("names differing in case") << QStringList({"Same.txt", "same.txt", "SAME.txt"});
+    }
     void files_of_one_name_are_saved_and_deleted_each_as_listed()
     {
+        QFETCH(QStringList, names);
         Page_Fixture f;
-        f.maildir.Deliver_Content("From: a@example.com\nSubject: twins\nMIME-Version: 1.0\n"
-                                  "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nhi\n"
-                                  "--b\nContent-Disposition: attachment; filename=same.txt\n\none\n"
-                                  "--b\nContent-Disposition: attachment; filename=same.txt\n\ntwo\n"
-                                  "--b\nContent-Disposition: attachment; filename=same.txt\n\nthree\n--b--\n");
+        QByteArray mail = "From: a@example.com\nSubject: twins\nMIME-Version: 1.0\n"
+                          "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nhi\n";
+        for (const auto& [name, content] : {std::pair{names[0], "one"}, {names[1], "two"}, {names[2], "three"}})
+            mail += "--b\nContent-Disposition: attachment; filename=" + name.toUtf8() + "\n\n" + content + "\n";
+        f.maildir.Deliver_Content(mail + "--b--\n");
         Control<QAction>(&f.window, "mnu_Get_Mapi_Mail")->trigger();
         f.window.TabStrip1_Click(3);
-        QCOMPARE(f.Attachment_Entries(), QStringList({"same.txt", "same.txt", "same.txt"}));
+        QCOMPARE(f.Attachment_Entries(), names);
         const auto saved_content = [&f](int row) {
             const QString target = f.folder.Path(QString("saved%1.txt").arg(row));
             f.dialogs.file_answers << target;
