@@ -742,14 +742,13 @@ void tst_mail_integration::a_message_being_deleted_is_never_filed_again()
     QCOMPARE(Count(db, "SELECT count(*) FROM " + table), 3);
 
     // The tab click's check, asked for whenever events are handled during the
-    // delete; the first also finds a new e-mail from another sender.
-    QString arrived;
+    // delete. A new e-mail from another sender has come: the store changed,
+    // so the delete's look into it lets the window handle its events.
+    const QString arrived = maildir.Deliver_Content(Message("zed@example.com", "New", "new"));
     int checks = 0;
     QTimer tab_clicks;
     tab_clicks.setInterval(0);
     QObject::connect(&tab_clicks, &QTimer::timeout, [&] {
-        if (arrived.isEmpty())
-            arrived = maildir.Deliver_Content(Message("zed@example.com", "New", "new"));
         ++checks;
         MDICheck_Email_And_Integrate_If_Needed();
     });

@@ -451,6 +451,9 @@ private Q_SLOTS:
         const QStringList before = f.maildir.Files();
         f.Show_Row_Of("Ann");
 
+        // A new e-mail has come: the store changed, so the delete's look into
+        // it lets the window handle its events, and the clicks come then.
+        f.maildir.Deliver_Content(Mail("Zed <zed@example.com>", "From Zed", "z"));
         int clicks = 0;
         bool clicking = false;
         QTimer tab_clicks;
@@ -459,8 +462,7 @@ private Q_SLOTS:
             if (clicking)
                 return;
             clicking = true;
-            if (clicks++ == 0)
-                f.maildir.Deliver_Content(Mail("Zed <zed@example.com>", "From Zed", "z"));
+            ++clicks;
             f.window.TabStrip1_Click(3);
             clicking = false;
         });
