@@ -5,7 +5,7 @@ file of 100,000 lines.
 
     generate.py EMPTY_DATABASE OUT_FOLDER
 
-EMPTY_DATABASE is the empty data2000.mdb the build makes from the schema.
+EMPTY_DATABASE is the empty database (empty.mdb) the build makes from the schema.
 OUT_FOLDER receives data2000.mdb, Maildir/, Maildir-empty/, leads.csv and
 manifest.json (the counts the generator made, for the runs to check against).
 

@@ -74,7 +74,7 @@ class Bench:
             log("Generating 100,000 contacts, 300,000 events, 10,000 messages and a 100,000-line lead file...")
             begin = time.time()
             subprocess.run([sys.executable, os.path.join(HERE, "generate.py"),
-                            os.path.join(self.build, "data2000.mdb"), self.data], check=True)
+                            os.path.join(self.build, "empty.mdb"), self.data], check=True)
             log(f"  done in {time.time() - begin:.0f} s")
         with open(manifest) as f:
             self.manifest = json.load(f)

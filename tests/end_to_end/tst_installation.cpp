@@ -1,8 +1,11 @@
 // The program as a user installs it (cmake --install into a prefix): its
-// files in the places a Linux desktop looks, a valid desktop entry, and a
-// first start from that entry's command that makes the database.
+// files in the places a Linux desktop looks, a valid desktop entry, a first
+// start from that entry's command that makes the database, and an install
+// again over the user's data, which it leaves as it was.
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,6 +49,49 @@ QString Entry_Value(const QString& entry, const QString& key)
     return QString();
 }
 
+// Installs the build into the prefix; false (with what cmake said) when it fails.
+bool Install(const QString& prefix, QByteArray* said)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix});
+    const bool finished = install.waitForFinished(300000);
+    *said = install.readAll();
+    return finished && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+}
+
+// Starts the program as the desktop starts it, in a home folder of its own.
+void Start_Program(QProcess& program, QStringList command, const QString& home, const QString& data_home,
+                   const QString& working)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.remove("XDG_DATA_HOME");
+    environment.remove("MAILDIR");
+    if (!data_home.isEmpty())
+        environment.insert("XDG_DATA_HOME", QDir(home).filePath(data_home));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(working);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(command.takeFirst(), command);
+}
+
+// Every file below the folder with a digest of its content.
+QMap<QString, QByteArray> Folder_Files(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray digest = "(unreadable)";
+        if (file.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        files.insert(QDir(folder).relativeFilePath(path), digest);
+    }
+    return files;
+}
+
 } // namespace
 
 class tst_installation : public QObject {
@@ -60,12 +106,8 @@ private Q_SLOTS:
     {
         // A prefix with a blank in it: the entry has to quote the program's path.
         prefix_ = root_.path() + "/Sales Tools";
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix_});
-        QVERIFY(install.waitForFinished(300000));
-        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
-                 install.readAll().constData());
+        QByteArray said;
+        QVERIFY2(Install(prefix_, &said), said.constData());
     }
 
     void files_in_their_places_data()
@@ -73,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("executable");
         QTest::newRow("the program") << "bin/brackenlead" << true;
-        QTest::newRow("the empty database") << "share/brackenlead/data2000.mdb" << false;
+        QTest::newRow("the empty database") << "share/brackenlead-empty/empty.mdb" << false;
         QTest::newRow("the desktop entry") << "share/applications/brackenlead.desktop" << false;
         QTest::newRow("the scalable icon") << "share/icons/hicolor/scalable/apps/brackenlead.svg" << false;
         QTest::newRow("the small icon") << "share/icons/hicolor/48x48/apps/brackenlead.png" << false;
@@ -89,9 +131,20 @@ private Q_SLOTS:
         QCOMPARE(info.isExecutable(), executable);
     }
 
+    // With the prefix ~/.local, share/brackenlead is the user's data folder:
+    // the install puts nothing there, and no file where a program folder's
+    // database would be looked for.
+    void nothing_where_the_users_data_lives()
+    {
+        QVERIFY(!QFileInfo::exists(Installed("share/brackenlead")));
+        QDirIterator it(prefix_, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(it.next().section('/', -1) != "data2000.mdb", qPrintable(it.filePath()));
+    }
+
     void the_shipped_database_is_empty()
     {
-        Database db(Installed("share/brackenlead/data2000.mdb"));
+        Database db(Installed("share/brackenlead-empty/empty.mdb"));
         QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 0);
         QCOMPARE(db.Scalar("SELECT count(*) FROM Settings").toInt(), 1);
         Database::Close_All();
@@ -136,25 +189,10 @@ private Q_SLOTS:
         QVERIFY(!command.isEmpty());
         if (!named.isEmpty())
             command << "--folder" << QDir(home.path()).filePath(named);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.remove("XDG_DATA_HOME");
-        environment.remove("MAILDIR");
-        if (!data_home.isEmpty())
-            environment.insert("XDG_DATA_HOME", QDir(home.path()).filePath(data_home));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(working.path());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(command.takeFirst(), command);
-        QVERIFY(program.waitForStarted(30000));
-
         const QString made = QDir(home.path()).filePath(folder);
-        // The backup is taken after the database was found and the Attachments folder made.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(made + "/databackup.mdb"), 60000);
-        QCOMPARE(program.state(), QProcess::Running);
-        program.kill();
-        program.waitForFinished(30000);
+        Run_Until_Backed_Up(command, home.path(), data_home, working.path(), made);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFileInfo(made + "/Attachments").isDir());
         QVERIFY(QDir(working.path()).isEmpty());
         {
@@ -162,6 +200,92 @@ private Q_SLOTS:
             QCOMPARE(db.Scalar("SELECT count(*) FROM Settings").toInt(), 1);
         }
         Database::Close_All();
+    }
+
+    // Run from its build, the program finds the build's empty database.
+    void first_start_from_the_build()
+    {
+        QTemporaryDir home;
+        QTemporaryDir working;
+        const QString made = QDir(home.path()).filePath(".local/share/brackenlead");
+        Run_Until_Backed_Up({BUILT_PROGRAM}, home.path(), QString(), working.path(), made);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Database db(made + "/data2000.mdb");
+            QCOMPARE(db.Scalar("SELECT count(*) FROM Settings").toInt(), 1);
+            QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 0);
+        }
+        Database::Close_All();
+    }
+
+    // A user updating the program installs it again into the prefix whose
+    // share folder holds the data folder: every file of it stays as it was.
+    void installing_again_keeps_the_users_files_data()
+    {
+        QTest::addColumn<QString>("prefix");      // under the home folder
+        QTest::addColumn<QString>("data_home");   // XDG_DATA_HOME under the home folder; empty: unset
+        QTest::newRow("~/.local") << ".local" << "";
+        QTest::newRow("XDG_DATA_HOME in the prefix") << "apps" << "apps/share";
+    }
+
+    void installing_again_keeps_the_users_files()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, data_home);
+        QTemporaryDir home;
+        QTemporaryDir working;
+        const QString installed = QDir(home.path()).filePath(prefix);
+        const QString folder = QDir(home.path()).filePath(".local/share/brackenlead");
+        const QString data = data_home.isEmpty() ? folder : QDir(home.path()).filePath(data_home + "/brackenlead");
+        QByteArray said;
+        QVERIFY2(Install(installed, &said), said.constData());
+        const QStringList command{installed + "/bin/brackenlead"};
+        Run_Until_Backed_Up(command, home.path(), data_home, working.path(), data);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Database db(data + "/data2000.mdb");
+            db.Execute("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Ann', 'Lee', 'ann@example.com')");
+            db.Execute("UPDATE Settings SET DefaultEmailName = 'Lee Motors'");
+        }
+        Database::Close_All();
+        const QMap<QString, QByteArray> before = Folder_Files(data);
+        QVERIFY(before.contains("data2000.mdb"));
+
+        QVERIFY2(Install(installed, &said), said.constData());
+        QCOMPARE(Folder_Files(data), before);
+
+        // The next start works on the user's data, and so does its backup.
+        QVERIFY(QFile::remove(data + "/databackup.mdb"));
+        Run_Until_Backed_Up(command, home.path(), data_home, working.path(), data);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString file : {"data2000.mdb", "databackup.mdb"}) {
+            Database db(data + "/" + file);
+            QCOMPARE(db.Scalar("SELECT LastName FROM Contacts WHERE Email = 'ann@example.com'").toString(),
+                     QString("Lee"));
+            QCOMPARE(db.Scalar("SELECT DefaultEmailName FROM Settings").toString(), QString("Lee Motors"));
+        }
+        Database::Close_All();
+    }
+
+private:
+    // Starts the program and ends it once it has backed up its database in
+    // folder (the backup is taken after the database was found and the
+    // Attachments folder made).
+    static void Run_Until_Backed_Up(const QStringList& command, const QString& home, const QString& data_home,
+                                    const QString& working, const QString& folder)
+    {
+        QProcess program;
+        Start_Program(program, command, home, data_home, working);
+        QVERIFY(program.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(folder + "/databackup.mdb") || program.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(QFileInfo::exists(folder + "/databackup.mdb"));
+        program.kill();
+        program.waitForFinished(30000);
     }
 };
 

@@ -305,7 +305,7 @@ private Q_SLOTS:
     {
         Temporary_Home home;
         QDir().mkpath(home.Path("work"));
-        const QString missing = home.Path("share/brackenlead/data2000.mdb");
+        const QString missing = home.Path("share/brackenlead-empty/empty.mdb");
         Program_Folder_Sources sources(QString(), missing);
         Scripted_Dialogs dialogs;
         Test_Clock clock;
