@@ -1,11 +1,48 @@
 #include "widgets/Attachment_Copy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlRecord>
 
 #include "core/Data_Access.h"
 #include "platform/Dialogs.h"
+
+namespace {
+
+// Copies Source to Target through a file beside it that takes Target's place
+// only when whole: a file the user chose to replace stays as it was when
+// the copy fails. Empty, or why it failed.
+QString Copy_Over(const QString& Source, const QString& Target)
+{
+    const QString unreadable = "The stored file " + QDir::toNativeSeparators(Source) + " cannot be read: ";
+    QFile in(Source);
+    if (!QFileInfo::exists(Source))
+        return unreadable + "it is missing.";
+    if (!QFileInfo(Source).isFile())
+        return unreadable + "it is not a file.";
+    if (!in.open(QIODevice::ReadOnly))
+        return unreadable + in.errorString();
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return unreadable + in.errorString();
+        }
+        // A failed write fails the commit.
+        if (out.write(block) != block.size())
+            break;
+    }
+    if (!out.commit())
+        return out.errorString();
+    return QString();
+}
+
+} // namespace
 
 int Attachment_Occurrence(const QStringList& Entries, int Row)
 {
@@ -32,10 +69,8 @@ void Save_Attachment_Copy(qint64 Link_ID, const QString& Link_Database, const QS
     const QString source = Db_Text(row, "Attachment_Path_Name");
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
         return;
-    // Overwrites what the user chose to replace; a failed copy is no silent success.
-    QFile::remove(target);
-    QFile file(source);
-    if (!file.copy(target))
-        Message_Box("Error on Save Attachment: " + Name + " could not be saved as " + target + ". "
-                    + file.errorString());
+    const QString reason = Copy_Over(source, target);
+    // A failed copy is no silent success.
+    if (!reason.isEmpty())
+        Message_Box("Error on Save Attachment: " + Name + " could not be saved as " + target + ". " + reason);
 }

@@ -64,6 +64,28 @@ void Type_Dates(frmContactSystem& w, const QString& workflow, const QStringList&
         Control<QLineEdit>(&w, Bought_Boxes[i])->setText(bought[i]);
 }
 
+// A contact with one e-mail event whose attachment "price list.pdf" is
+// stored in the attachment store.
+void Event_With_Stored_Attachment(Started_Window& s)
+{
+    const qint64 id = Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"}});
+    const qint64 event = s.Db().Insert(
+        "INSERT INTO Eventhistory (ContactID, EventDate, Event_Type, Event_Unique_ID, EventRead, "
+        "Has_Attachments) VALUES (?, '2026-12-01 09:00:00', 'Email In', '21', 1, 1)",
+        {id});
+    const QString stored = s.folder.Write_File("Attachments/price list.pdf", "the prices");
+    s.Db().Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
+                   "Attachment_Final_Name) VALUES (?, 'E', ?, 'price list.pdf')",
+                   {event, stored});
+}
+
+// The event reader's Save entry of its attachment menu.
+QAction* Save_Entry(frmContactSystem& w)
+{
+    auto* toolbar = Control<Key_Toolbar>(&w, "ToolEventAttachmentActions");
+    return toolbar->Menu_Entry(toolbar->Button(QString()), "Save");
+}
+
 } // namespace
 
 class tst_contact_editor : public QObject {
@@ -408,20 +430,7 @@ private Q_SLOTS:
     void an_event_attachment_is_saved_where_the_user_says()
     {
         Started_Window s;
-        const qint64 id = Insert_Contact(s.Db(), {{"FirstName", "Ann"}, {"LastName", "Abbot"}});
-        const qint64 event = s.Db().Insert(
-            "INSERT INTO Eventhistory (ContactID, EventDate, Event_Type, Event_Unique_ID, EventRead, "
-            "Has_Attachments) VALUES (?, '2026-12-01 09:00:00', 'Email In', '21', 1, 1)",
-            {id});
-        const QString stored = s.folder.Path("Attachments/price list.pdf");
-        QDir().mkpath(QFileInfo(stored).absolutePath());
-        QFile file(stored);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("the prices");
-        file.close();
-        s.Db().Execute("INSERT INTO Attachments (Link_ID, Link_Database, Attachment_Path_Name, "
-                       "Attachment_Final_Name) VALUES (?, 'E', ?, 'price list.pdf')",
-                       {event, stored});
+        Event_With_Stored_Attachment(s);
         frmContactSystem& w = s.Start();
         Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->Row_At(1));
         QVERIFY(Control<QComboBox>(&w, "ListEventAttachments")->isVisible());
@@ -436,8 +445,7 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        QAction* clip = Control<Key_Toolbar>(&w, "ToolEventAttachmentActions")->Button(QString());
-        QAction* save = Control<Key_Toolbar>(&w, "ToolEventAttachmentActions")->Menu_Entry(clip, "Save");
+        QAction* save = Save_Entry(w);
         QVERIFY(save && save->isEnabled());
         save->trigger();
         QCOMPARE(s.dialogs.file_titles, QStringList({"Save Attachment", "Save Attachment"}));
@@ -445,6 +453,42 @@ private Q_SLOTS:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("the prices"));
         QVERIFY(s.dialogs.messages.isEmpty());
+        QCOMPARE(QDir(s.folder.Folder()).entryList({"copy*"}, QDir::Files | QDir::Hidden), QStringList{"copy.pdf"});
+    }
+
+    // A copy that fails leaves the file the user chose to replace as it was,
+    // and says why.
+    void a_failed_save_keeps_the_file_it_was_to_replace_data()
+    {
+        QTest::addColumn<QString>("stored_becomes");   // "gone" or "folder"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the stored file is missing") << "gone" << "it is missing.";
+        QTest::newRow("the stored file is a folder") << "folder" << "it is not a file.";
+    }
+
+    void a_failed_save_keeps_the_file_it_was_to_replace()
+    {
+        QFETCH(QString, stored_becomes);
+        QFETCH(QString, reason);
+        Started_Window s;
+        Event_With_Stored_Attachment(s);
+        frmContactSystem& w = s.Start();
+        Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->Row_At(1));
+        const QString stored = s.folder.Path("Attachments/price list.pdf");
+        QVERIFY(QFile::remove(stored));
+        if (stored_becomes == "folder")
+            QVERIFY(QDir().mkpath(stored));
+        const QString target = s.folder.Write_File("mine/price list.pdf", "my own prices");
+        s.dialogs.file_answers << target;
+        Save_Entry(w)->trigger();
+
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("my own prices"));
+        QCOMPARE(QDir(s.folder.Path("mine")).entryList(QDir::Files | QDir::Hidden), QStringList{"price list.pdf"});
+        QCOMPARE(s.dialogs.Texts(),
+                 QStringList{"Error on Save Attachment: price list.pdf could not be saved as " + target
+                             + ". The stored file " + stored + " cannot be read: " + reason});
     }
 
     void dates_written_back_data()
