@@ -289,7 +289,13 @@ void File_Import_Source_Editor::TreeImportSources_NodeClick(QTreeWidgetItem* Nod
     if (kind == "IFD") {
         Delete_Source(name, Node->parent());
     } else if (kind == "IFP") {
-        Import_From_Source(name);
+        // The import says its own failures; a database that fails it before or
+        // between them (locked by another program) is said here.
+        try {
+            Import_From_Source(name);
+        } catch (const std::exception& e) {
+            Show_Planning_Error("Import Now", e);
+        }
     } else if (kind == "IFS") {
         if (Node->childCount() == 0) {
             TreeImportSources->Add_Node(Node, "IFP" + name, "*** Import Now", "Imported");

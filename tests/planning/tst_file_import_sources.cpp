@@ -47,6 +47,8 @@ private Q_SLOTS:
     void the_first_line_data();
     void the_first_line();
     void browse_and_import_now();
+    void import_now_while_another_program_holds_the_database_data();
+    void import_now_while_another_program_holds_the_database();
 };
 
 void tst_file_import_sources::a_new_source_and_its_nodes()
@@ -309,6 +311,42 @@ void tst_file_import_sources::browse_and_import_now()
     // A second import adds no second copy.
     QVERIFY(Click_Node(tree, "IFPLocal"));
     QCOMPARE(Contact_Count(f.db), 2);
+}
+
+void tst_file_import_sources::import_now_while_another_program_holds_the_database_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("nothing read or written") << "EXCLUSIVE" << "Error on Import Now: database is locked";
+    QTest::newRow("nothing written") << "IMMEDIATE" << "Error in Merge: database is locked";
+}
+
+// The database stays locked past the wait: said in a box, and the program goes on.
+void tst_file_import_sources::import_now_while_another_program_holds_the_database()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, said);
+    Planning_Fixture f;
+    Recording_Window main_window;
+    const QString path = f.folder.Write_File("in/leads.csv", "Ann,,Cole,ann@example.com\r\n");
+    f.db.Execute("INSERT INTO ContactSources (Name_Of_Site, Type_Of_Source, Path_For_File, Email_Position) "
+                 "VALUES ('Local', 'Local File', ?, 4)",
+                 {path});
+    Planning_Tree* tree = Open_Sources(f);
+    QVERIFY(Click_Node(tree, "IFSLocal"));
+    {
+        Database_Held_Elsewhere held(f.folder.Database_File(), lock);
+        QVERIFY(held.Held());
+        QVERIFY(Click_Node(tree, "IFPLocal"));
+    }
+    QCOMPARE(f.dialogs.Texts(), QStringList{said});
+    QCOMPARE(Contact_Count(f.db), 0);
+
+    // Free again: the same command imports.
+    f.dialogs.messages.clear();
+    QVERIFY(Click_Node(tree, "IFPLocal"));
+    QCOMPARE(Contact_Keys(f.db), QStringList({"Ann||Cole|ann@example.com"}));
+    QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join('\n')));
 }
 
 QTEST_MAIN(tst_file_import_sources)

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
@@ -232,4 +234,23 @@ Local_Time_Zone::~Local_Time_Zone()
     else
         qunsetenv("TZ");
     tzset();
+}
+
+Database_Held_Elsewhere::Database_Held_Elsewhere(const QString& File, const QString& Lock)
+    : connection_("held elsewhere " + QString::number(quintptr(this)))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection_);
+    db.setDatabaseName(File);
+    held_ = db.open() && QSqlQuery(db).exec("BEGIN " + Lock);
+}
+
+Database_Held_Elsewhere::~Database_Held_Elsewhere()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isOpen())
+            QSqlQuery(db).exec("ROLLBACK");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
 }

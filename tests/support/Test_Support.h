@@ -109,6 +109,22 @@ private:
 QString Source_Dir();
 QString Fixture_Path(const QString& name);
 
+// While it lives, another program holds the database file: a connection of
+// its own with a transaction open, "EXCLUSIVE" (no one else reads or writes)
+// or "IMMEDIATE" (no one else writes).
+class Database_Held_Elsewhere {
+public:
+    Database_Held_Elsewhere(const QString& File, const QString& Lock);
+    ~Database_Held_Elsewhere();
+    bool Held() const { return held_; }
+    Database_Held_Elsewhere(const Database_Held_Elsewhere&) = delete;
+    Database_Held_Elsewhere& operator=(const Database_Held_Elsewhere&) = delete;
+
+private:
+    QString connection_;
+    bool held_ = false;
+};
+
 // While it lives, no file of the process may grow beyond Bytes: a write past
 // it fails (EFBIG) as on a full disk, without the signal that would end the
 // process. The limit before comes back at the end.
