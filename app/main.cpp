@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "widgets/Dialog_Windows.h"
 #include "widgets/Form_Conventions.h"
+#include "widgets/Guarded_Application.h"
 #include "widgets/Report_Preview_Window.h"
 #include "widgets/Spell_Check_Dialog.h"
 
@@ -28,7 +29,7 @@ QString Shipped_Database()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Guarded_Application app(argc, argv);
     QApplication::setApplicationName(Program_Title);
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     QGuiApplication::setDesktopFileName("brackenlead");
