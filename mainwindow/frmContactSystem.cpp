@@ -549,8 +549,11 @@ void frmContactSystem::TabStrip1_Click(int New)
                                         frameOutbox->List()};
             lists[New - 1]->setFocus();
         }
-    } catch (...) {
+    } catch (const Database_Error& e) {
         // A failure leaves the page as it was; the next click compares with it.
+        back_to_current();
+        Message_Box("Error on TabStrip1_Click: " + e.Description());
+    } catch (...) {
         back_to_current();
     }
 }

@@ -60,10 +60,16 @@ void Save_Attachment_Copy(qint64 Link_ID, const QString& Link_Database, const QS
     const QString target = Save_File_Dialog("Save Attachment", filter, Name);
     if (target.isEmpty())
         return;
-    const QSqlRecord row = Open_Database().Select_First(
-        "SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
-        "AND Attachment_Final_Name = ? COLLATE BINARY ORDER BY rowid LIMIT 1 OFFSET ?",
-        {Link_ID, Link_Database, Name, qMax(Occurrence, 0)});
+    QSqlRecord row;
+    try {
+        row = Open_Database().Select_First(
+            "SELECT Attachment_Path_Name FROM Attachments WHERE Link_ID = ? AND Link_Database = ? "
+            "AND Attachment_Final_Name = ? COLLATE BINARY ORDER BY rowid LIMIT 1 OFFSET ?",
+            {Link_ID, Link_Database, Name, qMax(Occurrence, 0)});
+    } catch (const Database_Error& e) {
+        Message_Box("Error on Save Attachment: " + e.Description());
+        return;
+    }
     if (row.isEmpty())
         return;
     const QString source = Db_Text(row, "Attachment_Path_Name");

@@ -7,9 +7,9 @@
 // Asks where to save the attachment of that name of the owner (Link_ID and
 // Link_Database of the attachment store) and copies the stored file there,
 // replacing a file of that name only by a whole copy (a failed copy leaves
-// it as it was). Cancel saves nothing; a failed copy is said, with why;
-// database failures go to the caller. Occurrence picks one of several files of
-// that name (0 the first, in list order).
+// it as it was). Cancel saves nothing; a failed copy or look-up is said, with
+// why. Occurrence picks one of several files of that name (0 the first, in
+// list order).
 void Save_Attachment_Copy(qint64 Link_ID, const QString& Link_Database, const QString& Name,
                           int Occurrence = 0);
 

@@ -208,6 +208,10 @@ void Event_Reader_Frame::Delete_Event_Attachment()
     } catch (const File_Error& e) {
         // Its row is gone, the file stayed.
         left = e.Description();
+    } catch (const Database_Error& e) {
+        // Nothing deleted, and the user knows why.
+        Message_Box("Error on Delete Attachment: " + e.Description());
+        return;
     } catch (const Program_Error&) {
         // Nothing deleted: the attachment menu ends quietly.
         return;

@@ -504,6 +504,8 @@ void Unmatched_Page::ToolManageEmaiAttachment_ButtonMenuClick(const QString& Key
                     row->setIcon(0, QIcon());
             }
         }
+    } catch (const Database_Error& e) {
+        Message_Box("Error on " + QString(Key == "Save" ? "Save" : "Delete") + " Attachment: " + e.Description());
     } catch (const Program_Error&) {
         // The attachment menu ends quietly, as its dialogs' Cancel does.
     }

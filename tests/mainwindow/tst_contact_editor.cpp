@@ -460,35 +460,61 @@ private Q_SLOTS:
     // and says why.
     void a_failed_save_keeps_the_file_it_was_to_replace_data()
     {
-        QTest::addColumn<QString>("stored_becomes");   // "gone" or "folder"
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("the stored file is missing") << "gone" << "it is missing.";
-        QTest::newRow("the stored file is a folder") << "folder" << "it is not a file.";
+        QTest::addColumn<QString>("stored_becomes");   // "gone", "folder", or "held" (the database)
+        QTest::addColumn<QString>("said");             // %1 the chosen file, %2 the stored one
+        const QString unreadable = "Error on Save Attachment: price list.pdf could not be saved as %1. "
+                                   "The stored file %2 cannot be read: ";
+        QTest::newRow("the stored file is missing") << "gone" << unreadable + "it is missing.";
+        QTest::newRow("the stored file is a folder") << "folder" << unreadable + "it is not a file.";
+        QTest::newRow("the database is held by another program")
+            << "held" << "Error on Save Attachment: database is locked";
     }
 
     void a_failed_save_keeps_the_file_it_was_to_replace()
     {
         QFETCH(QString, stored_becomes);
-        QFETCH(QString, reason);
+        QFETCH(QString, said);
         Started_Window s;
         Event_With_Stored_Attachment(s);
         frmContactSystem& w = s.Start();
         Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->Row_At(1));
         const QString stored = s.folder.Path("Attachments/price list.pdf");
-        QVERIFY(QFile::remove(stored));
+        if (stored_becomes != "held")
+            QVERIFY(QFile::remove(stored));
         if (stored_becomes == "folder")
             QVERIFY(QDir().mkpath(stored));
         const QString target = s.folder.Write_File("mine/price list.pdf", "my own prices");
         s.dialogs.file_answers << target;
-        Save_Entry(w)->trigger();
+        {
+            std::unique_ptr<Database_Held_Elsewhere> held;
+            if (stored_becomes == "held")
+                held = std::make_unique<Database_Held_Elsewhere>(s.folder.Database_File(), "EXCLUSIVE");
+            Save_Entry(w)->trigger();
+        }
 
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("my own prices"));
         QCOMPARE(QDir(s.folder.Path("mine")).entryList(QDir::Files | QDir::Hidden), QStringList{"price list.pdf"});
-        QCOMPARE(s.dialogs.Texts(),
-                 QStringList{"Error on Save Attachment: price list.pdf could not be saved as " + target
-                             + ". The stored file " + stored + " cannot be read: " + reason});
+        QCOMPARE(s.dialogs.Texts(), QStringList{said.arg(target, stored)});
+    }
+
+    void a_delete_the_database_refuses_is_said_and_keeps_the_attachment()
+    {
+        Started_Window s;
+        Event_With_Stored_Attachment(s);
+        frmContactSystem& w = s.Start();
+        Click_Row(Control<List_View>(&w, "ListEvents"), Control<List_View>(&w, "ListEvents")->Row_At(1));
+        auto* toolbar = Control<Key_Toolbar>(&w, "ToolEventAttachmentActions");
+        {
+            Database_Held_Elsewhere held(s.folder.Database_File(), "EXCLUSIVE");
+            QVERIFY(held.Held());
+            toolbar->Menu_Entry(toolbar->Button(QString()), "Delete")->trigger();
+        }
+        QCOMPARE(s.dialogs.Texts(), QStringList{"Error on Delete Attachment: database is locked"});
+        QCOMPARE(Control<QComboBox>(&w, "ListEventAttachments")->count(), 1);
+        QVERIFY(QFileInfo::exists(s.folder.Path("Attachments/price list.pdf")));
+        QCOMPARE(s.Db().Scalar("SELECT count(*) FROM Attachments").toInt(), 1);
     }
 
     void dates_written_back_data()

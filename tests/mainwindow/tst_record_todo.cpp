@@ -244,6 +244,25 @@ private Q_SLOTS:
         QCOMPARE(f.ToDo()->Row_Count(), 2);
     }
 
+    // The list cannot be read: said, and the page stays; the next visit fills it.
+    void a_to_do_list_that_cannot_be_read_is_said()
+    {
+        Record_Fixture f;
+        f.Add_Entry(f.ann, "To Do", "Later", 10, 5);
+        f.Start();
+        {
+            Database_Held_Elsewhere held(f.s.folder.Database_File(), "EXCLUSIVE");
+            QVERIFY(held.Held());
+            f.Open_ToDo_Tab();
+        }
+        QCOMPARE(f.s.dialogs.Texts(), QStringList{"Error on TabStrip1_Click: database is locked"});
+        QCOMPARE(f.w->Current_Tab_Number(), 1);
+        QVERIFY(!G::ToDo_List_Loaded);
+        QCOMPARE(f.C<QTabBar>("TabStrip1")->currentIndex(), 0);
+        f.Open_ToDo_Tab();
+        QCOMPARE(f.Listed_Subjects(), QStringList{"Later"});
+    }
+
     void choosing_an_entry_shows_it_beside_its_contact()
     {
         Record_Fixture f;
