@@ -187,8 +187,15 @@ bool frmContactSystem::Start_Up()
     Draw_Window_Now(this);
     Contacts_Where_Clause = Where_Clause{};
     Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause, false);
+    // From here the window is up, and its Exit or close box may come in any
+    // wait: the start-up ends once the step under way is done, and with it
+    // the program (whose event loop would otherwise go on with no window).
     Time_Pause(1);
+    if (closing_done_)
+        return false;
     Start_Up_Mail_Fetch();
+    if (closing_done_)
+        return false;
     // The keyboard starts in the contact list: the arrows walk the contacts.
     frameContactsCommands->List()->setFocus();
     return true;
@@ -197,6 +204,8 @@ bool frmContactSystem::Start_Up()
 void frmContactSystem::Start_Up_Mail_Fetch()
 {
     frmMAPI_Get_Email fetch(this);
+    // Behind the modal window the main window takes no keys: its Exit is taken here too.
+    fetch.addAction(Exit_Main_Routine);
     fetch.exec();
 }
 

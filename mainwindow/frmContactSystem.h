@@ -46,7 +46,8 @@ public:
 
     // The start-up sequence: finds the database, loads the settings, backs up,
     // asks for the log-in password, sets up the lists and shows the window.
-    // False when the program must end (the messages are shown already).
+    // False when the program must end (the messages are shown already), also
+    // when the window was closed while the start-up still ran.
     bool Start_Up();
     // Ends the program when the window closes (the program itself; tests leave it off).
     bool End_Program_On_Close = false;

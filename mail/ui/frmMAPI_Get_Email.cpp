@@ -37,9 +37,17 @@ void frmMAPI_Get_Email::Form_Activate()
     if (started_)
         return;
     started_ = true;
+    // Closes however the fetch ends: a window left open would hold the
+    // start-up behind it.
+    struct Close_At_End {
+        frmMAPI_Get_Email* window;
+        ~Close_At_End() { window->accept(); }
+    } close_at_end{this};
     Time_Pause(2);
+    // The main window was closed meanwhile: the program ends, with nothing to fetch for.
+    if (parentWidget() && !parentWidget()->isVisible())
+        return;
     // Not a box of its own at every start when there is no mail store.
     Sign_On_And_Get_All_Mail(false);
     done_ = true;
-    accept();
 }

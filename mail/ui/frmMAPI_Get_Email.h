@@ -15,6 +15,7 @@ public:
     explicit frmMAPI_Get_Email(QWidget* parent = nullptr);
 
     // The start-up fetch; runs once however often the window is activated.
+    // Left out when the main window was closed during the wait before it.
     void Form_Activate();
     bool Fetch_Done() const { return done_; }
 

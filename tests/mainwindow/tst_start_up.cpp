@@ -1,6 +1,7 @@
 // Start-up of the main window: finding the program folder and the database,
 // the first start that makes it, the log-in, a file that is no database, the
-// window drawn before its list fills, and the note of a compaction.
+// window drawn before its list fills, the note of a compaction, and Exit
+// while the start-up still runs.
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Find_Control.h"
+#include "tests/support/Test_Maildir.h"
 #include "tests/support/Test_Support.h"
 #include <QTextBrowser>
 
@@ -127,6 +129,22 @@ bool Holds_Program_Tables(const QString& file)
                .toInt()
            == 4;
 }
+
+// A clock that does something as its pause of that many seconds begins.
+class Clock_With_Act : public Test_Clock {
+public:
+    Clock_With_Act(double seconds, std::function<void()> act) : seconds_(seconds), act_(std::move(act)) {}
+    void Pause(double seconds) override
+    {
+        if (seconds == seconds_ && act_)
+            std::exchange(act_, {})();
+        Test_Clock::Pause(seconds);
+    }
+
+private:
+    double seconds_;
+    std::function<void()> act_;
+};
 
 class tst_start_up : public QObject {
     Q_OBJECT
@@ -701,6 +719,55 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(half));
         QVERIFY(!QFileInfo::exists(folder.Path("Attachments/.incoming")));
         QCOMPARE(QDir(folder.Path("Attachments")).entryList(QDir::Files | QDir::Hidden), QStringList{"offer.pdf"});
+    }
+
+    // Exit or the close box while the start-up still runs: it ends after the
+    // wait under way, with no mail fetched, and so does the program.
+    void exit_while_the_start_up_runs_ends_it_data()
+    {
+        QTest::addColumn<double>("pause");     // the pause in which the user acts
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Exit in the pause before the fetch") << 1.0 << "Exit";
+        QTest::newRow("the close box in the pause before the fetch") << 1.0 << "close box";
+        QTest::newRow("Exit in the fetch window's wait") << 2.0 << "Exit";
+    }
+
+    void exit_while_the_start_up_runs_ends_it()
+    {
+        QFETCH(double, pause);
+        QFETCH(QString, how);
+        Test_Program_Folder folder;
+        Test_Maildir maildir;
+        maildir.Deliver("plain.eml");
+        Scripted_Dialogs dialogs;
+        frmContactSystem window;
+        window.End_Program_On_Close = true;
+        // The offscreen platform binds no key to Quit; the Linux desktops bind Ctrl+Q.
+        auto* exit = Control<QAction>(&window, "Exit_Main_Routine");
+        if (exit->shortcut().isEmpty())
+            exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QString acted_on;
+        Clock_With_Act clock(pause, [&] {
+            // The keys go to the window the user is in: the main window, or the fetch window over it.
+            QWidget* active = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &window;
+            acted_on = active->objectName().isEmpty() ? active->windowTitle() : active->objectName();
+            if (how == "Exit") {
+                active->activateWindow();
+                if (QTest::qWaitForWindowActive(active))
+                    QTest::keyClick(active, Qt::Key_Q, Qt::ControlModifier);
+            }
+            else
+                window.close();
+        });
+        Working_Folder here(folder.Folder());
+        QVERIFY(!window.Start_Up());
+        QCOMPARE(acted_on, pause == 1.0 ? QString("frmContactSystem") : QString("Integrating E-mail"));
+        QVERIFY(!window.isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
+        // The fetch after the wait was left out.
+        QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM NewEmails").toInt(), 0);
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
     }
 };
 
