@@ -212,7 +212,9 @@ QString Sender_Or_Unknown(const QString& sender)
 // Delete_Remote_Email set, that the message stays in the mail store, the one
 // place they are still found). The counter in front of a taken name runs
 // across the message. The copies wait in the incoming folder until the batch
-// is stored. Returns how many were copied.
+// is stored. Attachments beyond the most that one message gives are counted
+// in a note; such a message stays in the mail store too. Returns how many
+// were copied.
 int Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString& Link_Database,
                           const QString& sender, Message_Undo& undo, QStringList& notes)
 {
@@ -264,6 +266,12 @@ int Save_Mapi_Attachments(MAPIMessages& messages, qint64 Owner_ID, const QString
                      + (left.size() == 1 ? "its attachment " : "its attachments ") + left.join(", ") + "."
                      + (Current_Settings().Delete_Remote_Email ? " It was kept in the mail store." : "");
     }
+    if (const int left_out = messages.AttachmentsLeftOut())
+        notes << "The e-mail " + Quoted_Subject(messages.MsgSubject()) + " from " + Sender_Or_Unknown(sender)
+                     + " has " + QString::number(count + left_out) + " attachments; "
+                     + QString::number(left_out) + " of them were not filed, as at most "
+                     + QString::number(count) + " are filed for one e-mail."
+                     + (Current_Settings().Delete_Remote_Email ? " It was kept in the mail store." : "");
     return copied;
 }
 
@@ -308,7 +316,7 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
     whole = true;
     const auto save = [&](qint64 owner, const QString& link) {
         const int copied = Save_Mapi_Attachments(messages, owner, link, sender, undo, notes);
-        whole = copied == attachments;
+        whole = copied == attachments && messages.AttachmentsLeftOut() == 0;
         return copied;
     };
 
@@ -559,7 +567,7 @@ QSet<int> Filed_Whole(MAPIMessages& messages, const QList<int>& indexes)
         try {
             const QString id = messages.MsgID();
             const int count = messages.AttachmentCount();
-            if (count == 0 || Stored_Attachment_Count(db, id) >= count)
+            if (messages.AttachmentsLeftOut() == 0 && (count == 0 || Stored_Attachment_Count(db, id) >= count))
                 whole.insert(i);
             else
                 Mail_Intake().Kept_In_Store.insert(id);

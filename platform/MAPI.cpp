@@ -663,6 +663,8 @@ QString MAPIMessages::MsgFilePath() const { return Parsed().Path; }
 bool MAPIMessages::MsgHasHeaders() const { return Parsed().Has_Headers; }
 int MAPIMessages::AttachmentCount() const { return int(Parsed().Attachments.size()); }
 
+int MAPIMessages::AttachmentsLeftOut() const { return Parsed().Attachments_Left_Out; }
+
 const Mail_Attachment& MAPIMessages::Current_Attachment() const
 {
     const Mail_Content& message = Parsed();

@@ -104,6 +104,8 @@ public:
     QString MsgFilePath() const;
     bool MsgHasHeaders() const;         // false: a file of text without a header block
     int AttachmentCount() const;
+    // Attachments beyond the most that one message gives (counted, not written).
+    int AttachmentsLeftOut() const;
     int AttachmentIndex = 0;
     QString AttachmentName() const;     // a plain file name
     // The path of a temporary copy of the attachment, written when the

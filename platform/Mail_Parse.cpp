@@ -357,38 +357,87 @@ bool Is_Boundary_Line(QByteArrayView line, const QList<QByteArray>& boundaries)
     return false;
 }
 
-// The content of the part whose header block starts at Begin: from after
-// that block's blank line up to the line end before the next boundary line
-// of its multiparts, or to the end of the file.
-QPair<qsizetype, qsizetype> Content_Span(const QByteArray& data, qsizetype begin,
-                                         const QList<QByteArray>& boundaries)
+// Where a part lies in the file: from after its boundary line (or the
+// file's start) up to the line end before the next boundary line.
+struct Span {
+    qsizetype begin = -1, end = -1;
+    bool Known() const { return begin >= 0; }
+};
+
+// The line at At, cut where the span ends.
+QByteArrayView Line_In(const QByteArray& data, qsizetype at, qsizetype end, qsizetype* next)
 {
-    qsizetype at = begin;
-    while (at < data.size()) {
-        qsizetype next = 0;
-        const QByteArrayView line = Line_At(data, at, &next);
-        if (Is_Boundary_Line(line, boundaries))
-            return {at, at};
-        at = next;
-        if (line.isEmpty())
-            break;
+    QByteArrayView line = Line_At(data, at, next);
+    if (*next > end) {
+        *next = end;
+        line = line.first(qMin(line.size(), end - at));
     }
-    const qsizetype start = at;
-    while (at < data.size()) {
+    return line;
+}
+
+// A part's own field: Content-* or MIME-Version.
+bool Is_Content_Field(QByteArrayView line)
+{
+    const auto starts = [&](const char* name, qsizetype length) {
+        return line.size() >= length && qstrnicmp(line.data(), name, uint(length)) == 0;
+    };
+    return Is_Field_Line(line) && (starts("Content-", 8) || starts("MIME-Version", 12));
+}
+
+// Where the content of the part in Span begins: after its header block and
+// the blank line that ends it. An attached message's own fields are only its
+// Content-* ones: a digest's part may start with the message's headers.
+qsizetype Content_Start(const QByteArray& data, Span span, bool message)
+{
+    qsizetype at = span.begin;
+    bool field = false;
+    while (at < span.end) {
         qsizetype next = 0;
-        const QByteArrayView line = Line_At(data, at, &next);
+        const QByteArrayView line = Line_In(data, at, span.end, &next);
+        if (line.isEmpty())
+            return next;
+        const bool continuation = field && (line[0] == ' ' || line[0] == '\t');
+        const bool own = message ? Is_Content_Field(line)
+                                 : Is_Field_Line(line) || (at == 0 && line.startsWith("From "));
+        if (!own && !continuation)
+            return at;
+        field = true;
+        at = next;
+    }
+    return at;
+}
+
+// The spans of the parts of a multipart whose content lies in Content;
+// Boundaries are "--" and those of the multiparts around it, its own last.
+QList<Span> Part_Spans(const QByteArray& data, Span content, const QList<QByteArray>& boundaries)
+{
+    const QByteArray& own = boundaries.last();
+    QList<Span> parts;
+    qsizetype part_begin = -1;
+    qsizetype at = content.begin;
+    while (at < content.end) {
+        qsizetype next = 0;
+        const QByteArrayView line = Line_In(data, at, content.end, &next);
         if (Is_Boundary_Line(line, boundaries)) {
-            // The line end before a boundary belongs to the boundary.
-            qsizetype end = at;
-            if (end > start && data.at(end - 1) == '\n')
-                --end;
-            if (end > start && data.at(end - 1) == '\r')
-                --end;
-            return {start, end};
+            if (part_begin >= 0) {
+                // The line end before a boundary belongs to the boundary.
+                qsizetype end = at;
+                if (end > part_begin && data.at(end - 1) == '\n')
+                    --end;
+                if (end > part_begin && data.at(end - 1) == '\r')
+                    --end;
+                parts << Span{part_begin, end};
+                part_begin = -1;
+            }
+            if (!Is_Boundary_Line(line, {own}) || line.sliced(own.size()).startsWith("--"))
+                return parts;
+            part_begin = next;
         }
         at = next;
     }
-    return {start, data.size()};
+    if (part_begin >= 0)
+        parts << Span{part_begin, content.end};
+    return parts;
 }
 
 // The charset a Content-Type header names in its parameters, whatever its type says.
@@ -407,22 +456,41 @@ QByteArray Named_Charset(GMimeHeader* header, GMimeParserOptions* options)
     return charset;
 }
 
-// The text of a part read as text/plain in that charset.
-QString Plain_Text_Of(GMimePart* part, const QByteArray& charset)
+// The text of a part in Charset (none: as GMime guesses it). Its bytes are
+// decoded here and NULs dropped first, as GMime hands text as a C string that
+// would end at the first one; a charset of wide characters keeps them.
+QString Text_Of(GMimePart* part, const QByteArray& charset)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return QString("");
+    GMimeStream* decoded = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(content, decoded);
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded));
+    QByteArray bytes(reinterpret_cast<const char*>(array->data), qsizetype(array->len));
+    g_object_unref(decoded);
+    const QByteArray lower = charset.toLower();
+    if (!lower.startsWith("utf-16") && !lower.startsWith("utf-32") && !lower.startsWith("ucs"))
+        bytes.removeIf([](char c) { return c == '\0'; });
+
     GMimeTextPart* text_part = g_mime_text_part_new();
     if (!charset.isEmpty())
         g_mime_text_part_set_charset(text_part, charset.constData());
-    g_mime_part_set_content(GMIME_PART(text_part), content);
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
+    GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    g_mime_part_set_content(GMIME_PART(text_part), wrapper);
     char* body = g_mime_text_part_get_text(text_part);
     const QString text = From_Utf8(body);
     g_free(body);
+    g_object_unref(wrapper);
+    g_object_unref(stream);
     g_object_unref(text_part);
     return text;
 }
+
+// At most this many attachments of one message are written: each is a file
+// and a folder of its own.
+constexpr int Attachment_Limit = 1000;
 
 // What one reading of a message file collects while it walks the parts.
 struct Walk_State {
@@ -439,20 +507,31 @@ struct Walk_State {
         GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
     };
     QList<Part> attachments;
+    int attachments_left_out = 0;       // beyond the limit
     QList<QByteArray> boundaries;       // "--" + those of the multiparts around the walk
     GMimeObject* last_leaf = nullptr;   // in the order of the file
     bool truncated = false;             // a multipart ended at the end of the file
 
-    void Walk(GMimeObject* object)
+    // Span: where the object lies in the file, its header block included;
+    // unknown when the parts the parser found cannot be matched with the
+    // file's. Content_Begin: where its content starts, when known already.
+    void Walk(GMimeObject* object, Span span, qsizetype content_begin = -1)
     {
+        if (span.Known() && content_begin < 0)
+            content_begin = Content_Start(*data, span, GMIME_IS_MESSAGE_PART(object));
         if (GMIME_IS_MULTIPART(object)) {
             GMimeMultipart* multipart = GMIME_MULTIPART(object);
             const char* boundary = g_mime_object_get_content_type_parameter(object, "boundary");
             if (boundary)
                 boundaries << QByteArray("--") + boundary;
             const int count = g_mime_multipart_get_count(multipart);
+            QList<Span> spans;
+            if (boundary && span.Known())
+                spans = Part_Spans(*data, Span{content_begin, span.end}, boundaries);
+            if (spans.size() != count)
+                spans = QList<Span>(count);
             for (int i = 0; i < count; ++i)
-                Walk(g_mime_multipart_get_part(multipart, i));
+                Walk(g_mime_multipart_get_part(multipart, i), spans.at(i));
             if (boundary)
                 boundaries.removeLast();
             return;
@@ -463,9 +542,15 @@ struct Walk_State {
             QString inner_name = inner ? From_Utf8(g_mime_message_get_subject(inner)) : QString();
             if (inner_name.isEmpty())
                 inner_name = "message";
-            Part part{object, Safe_Attachment_Name(inner_name + ".eml")};
-            Locate_Bytes(part);
-            attachments << part;
+            Part part{object, inner_name + ".eml"};
+            // Kept as it stands in the file, decoded by its transfer encoding alone.
+            if (span.Known()) {
+                part.raw_begin = content_begin;
+                part.raw_end = span.end;
+                if (const char* encoding = g_mime_object_get_header(object, "Content-Transfer-Encoding"))
+                    part.encoding = g_mime_content_encoding_from_string(QByteArray(encoding).trimmed().constData());
+            }
+            Add_Attachment(part);
             return;
         }
         if (!GMIME_IS_PART(object))
@@ -480,21 +565,15 @@ struct Walk_State {
         if (!attached && (GMIME_IS_TEXT_PART(object) || unreadable)) {
             const bool html = !unreadable && g_mime_content_type_is_type(type, "text", "html");
             const bool plain = unreadable || g_mime_content_type_is_type(type, "text", "plain");
+            if (!unreadable)
+                charset = g_mime_object_get_content_type_parameter(object, "charset");
             if (plain && !have_plain) {
-                if (unreadable) {
-                    text = Plain_Text_Of(part, charset);
-                } else {
-                    char* body = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-                    text = From_Utf8(body);
-                    g_free(body);
-                }
+                text = Text_Of(part, charset);
                 have_plain = true;
                 return;
             }
             if (html && !have_html) {
-                char* body = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-                html_text = From_Utf8(body);
-                g_free(body);
+                html_text = Text_Of(part, charset);
                 have_html = true;
                 return;
             }
@@ -510,7 +589,17 @@ struct Walk_State {
                 suffix = From_Utf8(g_mime_content_type_get_media_subtype(type));
             own = "attachment" + (suffix.isEmpty() ? QString() : "." + suffix);
         }
-        attachments << Part{object, Safe_Attachment_Name(own)};
+        Add_Attachment(Part{object, own});
+    }
+
+    void Add_Attachment(Part part)
+    {
+        if (attachments.size() >= Attachment_Limit) {
+            ++attachments_left_out;
+            return;
+        }
+        part.name = Safe_Attachment_Name(part.name);
+        attachments << part;
     }
 
     bool Unreadable_Type(GMimeObject* object, QByteArray* charset) const
@@ -522,26 +611,6 @@ struct Walk_State {
             return false;
         *charset = Named_Charset(header, options);
         return true;
-    }
-
-    // An attached message is kept as it stands in the file: its bytes lie
-    // after the header block of its part.
-    void Locate_Bytes(Part& part) const
-    {
-        GMimeHeaderList* headers = g_mime_object_get_header_list(part.object);
-        gint64 begin = -1;
-        for (int i = 0; i < g_mime_header_list_get_count(headers); ++i) {
-            const gint64 offset = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, i));
-            if (offset >= 0 && (begin < 0 || offset < begin))
-                begin = offset;
-        }
-        if (begin < 0 || begin >= data->size())
-            return;
-        const auto [from, to] = Content_Span(*data, qsizetype(begin), boundaries);
-        part.raw_begin = from;
-        part.raw_end = to;
-        if (const char* encoding = g_mime_object_get_header(part.object, "Content-Transfer-Encoding"))
-            part.encoding = g_mime_content_encoding_from_string(QByteArray(encoding).trimmed().constData());
     }
 };
 
@@ -643,7 +712,7 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
     if (block.stray >= 0 && !block.fields) {
         // No header block at all: the whole file is the text.
         mail.Address = QString("");
-        mail.Text = Crlf_Lines(Decode_Unlabelled(content));
+        mail.Text = Crlf_Lines(Decode_Unlabelled(content)).remove(QChar(0));
         mail.Has_Headers = false;
         return mail;
     }
@@ -673,13 +742,15 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
     if (!message) {
         release();
         mail.Address = QString("");
-        mail.Text = Crlf_Lines(Decode_Unlabelled(content));
+        mail.Text = Crlf_Lines(Decode_Unlabelled(content)).remove(QChar(0));
         mail.Has_Headers = false;
         return mail;
     }
 
     try {
-        mail.Has_Headers = g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message))) > 0;
+        // Content-* fields belong to the body's part, not to the message's list.
+        mail.Has_Headers = block.fields
+            || g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message))) > 0;
         mail.Subject = From_Utf8(g_mime_message_get_subject(message));
         if (const char* from = g_mime_object_get_header(GMIME_OBJECT(message), "From"))
             mail.From_Header = QString::fromUtf8(from).trimmed();
@@ -705,14 +776,22 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
         if (GDateTime* sent = g_mime_message_get_date(message))
             mail.Date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(sent)).toLocalTime();
         GMimeObject* body = g_mime_message_get_mime_part(message);
+        // The body's header block is the message's.
+        const Span whole_file{0, content.size()};
+        const qsizetype body_begin = Content_Start(content, whole_file, false);
         if (body)
-            walk.Walk(body);
+            walk.Walk(body, whole_file, body_begin);
         // A multipart whose boundary never comes holds its whole text as the prologue.
         if (!walk.have_plain && !walk.have_html && body && GMIME_IS_MULTIPART(body)) {
-            walk.text = From_Utf8(g_mime_multipart_get_prologue(GMIME_MULTIPART(body)));
+            if (g_mime_multipart_get_count(GMIME_MULTIPART(body)) == 0)
+                walk.text = Decode_Unlabelled(content.sliced(body_begin));
+            else
+                walk.text = From_Utf8(g_mime_multipart_get_prologue(GMIME_MULTIPART(body)));
             walk.have_plain = true;
         }
         mail.Text = Crlf_Lines(walk.have_plain ? walk.text : Html_To_Text(walk.html_text));
+        mail.Text.remove(QChar(0));
+        mail.Attachments_Left_Out = walk.attachments_left_out;
 
         for (int index = 0; index < walk.attachments.size(); ++index) {
             const Walk_State::Part& part = walk.attachments.at(index);

@@ -23,14 +23,16 @@ struct Mail_Content {
     QString From_Header;     // the From header as it stands (null when there is none)
     QDateTime Date;          // invalid when the header has none
     bool Has_Headers = true; // false: the file is text without a header block
-    QList<Mail_Attachment> Attachments;
+    QList<Mail_Attachment> Attachments;  // at most 1,000
+    int Attachments_Left_Out = 0;        // the attachments beyond those, not written
 };
 
 // Reads the message file at Path. Attachment n is written as
 // Attachment_Prefix + "-" + n + "/" + its name; Attachment_Prefix's folder
 // must exist. An attachment that cannot be written says why in its Error.
 // A file without a header block is read as a message with no headers whose
-// text is the whole file. Throws MAPI_Error (naming the message by
+// text is the whole file. NULs are dropped from the text. An attached message
+// is written as it stands in the file, decoded by its transfer encoding alone. Throws MAPI_Error (naming the message by
 // Unique_Name) only when the file cannot be read.
 Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, const QString& Attachment_Prefix);
 

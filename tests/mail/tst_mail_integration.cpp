@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "core/Attachment_Store.h"
 #include "core/Contact_Removal.h"
 #include "core/Event_History.h"
 #include "core/GlobalVariables.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void a_message_whose_attachments_cannot_be_stored_is_filed_without_them();
     void an_attachment_that_cannot_be_copied_stops_the_copy_of_the_others();
     void a_message_filed_without_an_attachment_stays_in_the_store();
+    void a_message_of_too_many_parts_files_a_thousand_and_stays_in_the_store();
     void a_full_disk_files_nothing_and_keeps_every_file();
     void a_check_during_an_intake_starts_no_second_one();
     void no_box_waits_inside_the_intakes_transaction();
@@ -518,6 +520,38 @@ void tst_mail_integration::a_message_filed_without_an_attachment_stays_in_the_st
         QCOMPARE(maildir.Path_Of(partial), partial_file);
         QCOMPARE(dialogs.messages.size(), 1);
     }
+}
+
+void tst_mail_integration::a_message_of_too_many_parts_files_a_thousand_and_stays_in_the_store()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    Update_Settings([&](Program_Settings& s) { s.Delete_Remote_Email = true; });
+    // 1,003 parts of one "x" each: the first is the text, the others attachments.
+    QFile message(Fixture_Path("mail_seeds/item-many-parts.eml"));
+    QVERIFY(message.open(QIODevice::ReadOnly));
+    const QString flood = maildir.Deliver_Content(message.readAll());
+    const QString flood_file = maildir.Path_Of(flood);
+    const QString plain = maildir.Deliver("plain.eml");
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(Sign_On_And_Get_All_Mail());
+        const QSqlRecord row = db.Select_First("SELECT * FROM NewEmails WHERE Email_Unique_ID = ?", {flood});
+        QCOMPARE(row.value("Email_Message").toString(), QString("x"));
+        QCOMPARE(Count(db, "SELECT count(*) FROM Attachments WHERE Link_Database = 'U' AND Link_ID = ?",
+                       {row.value("ID")}),
+                 1000);
+        QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
+        // The message whole stays where its other parts are still found.
+        QCOMPARE(maildir.Files().size(), 1);
+        QCOMPARE(maildir.Path_Of(flood), flood_file);
+        QCOMPARE(dialogs.messages.size(), 1);
+    }
+    QCOMPARE(QDir(Attachments_Folder()).entryList(QDir::Files).size(), 1000);
+    const QString said = dialogs.messages.first().text;
+    QVERIFY2(said.contains("The e-mail \"Many parts\" from flood@example.com has 1002 attachments; 2 of them were "
+                           "not filed, as at most 1000 are filed for one e-mail. It was kept in the mail store."),
+             qPrintable(said));
 }
 
 void tst_mail_integration::a_full_disk_files_nothing_and_keeps_every_file()
@@ -967,7 +1001,7 @@ void tst_mail_integration::a_truncated_attachment_and_a_sender_without_address_a
 
 void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came_data()
 {
-    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fixture");     // under the fixtures folder
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("subject");
@@ -975,37 +1009,58 @@ void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came_data()
     QTest::addColumn<QStringList>("files");   // the stored copies' contents
     QTest::addColumn<QString>("note");        // what the box says of it; %1 its id
     QTest::newRow("no header block")
-        << "no_headers.eml" << "" << "" << ""
+        << "maildir/no_headers.eml" << "" << "" << ""
         << "Send Ppp mailing list submissions to\r\n\tppp@lists.example.org\r\n\r\nTo subscribe or unsubscribe, "
            "visit\r\n\thttps://lists.example.org/mailman/listinfo/ppp\r\n"
         << QStringList()
         << "The message %1 in the mail store has no header lines; it was filed without a sender or subject, its "
            "whole text as the message.";
     QTest::newRow("a type without subtype")
-        << "no_subtype.eml" << "karl@example.de" << "Karl Kunde" << "Preisanfrage"
+        << "maildir/no_subtype.eml" << "karl@example.de" << "Karl Kunde" << "Preisanfrage"
         << QString::fromUtf8("Grüße aus Köln,\r\nwas kostet der Kombi?\r\n") << QStringList() << "";
     QTest::newRow("no blank line after the headers")
-        << "no_blank_line.eml" << "lena@example.com" << "Lena Lang" << "Call me back"
+        << "maildir/no_blank_line.eml" << "lena@example.com" << "Lena Lang" << "Call me back"
         << "Please call me back tomorrow morning.\r\nMy number is 555-0100.\r\n" << QStringList() << "";
     QTest::newRow("a name with an empty address")
-        << "empty_address.eml" << "" << "Mail Delivery System" << "Undelivered Mail Returned to Sender"
+        << "maildir/empty_address.eml" << "" << "Mail Delivery System" << "Undelivered Mail Returned to Sender"
         << "This is the mail system at host mx.example.net.\r\nI'm sorry to have to inform you that your message "
            "could not be delivered.\r\n"
         << QStringList()
         << "The e-mail \"Undelivered Mail Returned to Sender\" has no valid sender address (From: Mail Delivery "
            "System <>); it was filed without a sender.";
     QTest::newRow("a quoted local part")
-        << "quoted_local_part.eml" << "\"System Administrator\"@example.com"
+        << "maildir/quoted_local_part.eml" << "\"System Administrator\"@example.com"
         << "\"System Administrator\"@example.com" << "Mailbox quota" << "Your mailbox is almost full.\r\n"
         << QStringList() << "";
     QTest::newRow("attached messages")
-        << "attached_messages.eml" << "" << "Mail Delivery System" << "Returned mail" << "Two messages were returned."
+        << "maildir/attached_messages.eml" << "" << "Mail Delivery System" << "Returned mail" << "Two messages were returned."
         << QStringList({"Message removed",
                         "From: sales@dealer.example\r\nTo: mia@example.com\r\nSubject: Your offer\r\nMIME-Version: "
                         "1.0\r\nContent-Type: multipart/alternative; boundary=\"inner\"\r\n\r\n--inner\r\n"
                         "Content-Type: text/plain\r\n\r\nThe offer, as promised."})
         << "The e-mail \"Returned mail\" has no valid sender address (From: Mail Delivery System <>); it was filed "
            "without a sender.";
+    QTest::newRow("a NUL in the text")
+        << "mail_seeds/item-nul-text.eml" << "form@dealer.example" << "Web Form" << "Website lead"
+        << "Name: Ann Lee (form)\r\nCity: Dallas\r\nPhone: 555 0100\r\n" << QStringList() << "";
+    QTest::newRow("a digest's messages, CR LF")
+        << "mail_seeds/item-digest.eml" << "list@example.org" << "List" << "Digest of the week"
+        << "Two messages this week."
+        << QStringList({"From: Bob Buyer <bob@example.com>\r\nSubject: First question\r\n\r\nIs the blue sedan "
+                        "still there?",
+                        "From: Cleo <cleo@example.com>\r\nSubject: Second question\r\n\r\nWhat does it cost?"
+                        "\r\n\r\nCleo"})
+        << "";
+    QTest::newRow("attached messages without a blank line")
+        << "mail_seeds/item-attached-no-blank-line.eml" << "returns@example.org" << "Returns" << "Two returned" << ""
+        << QStringList({"From: dana@example.com\nSubject: Trade-in\nMy trade-in is a 2019 wagon.\nIt runs well.",
+                        "From: eli@example.com\nSubject: Test drive\nCan I come on Saturday?\nEli"})
+        << "";
+    QTest::newRow("Content fields only")
+        << "mail_seeds/item-content-fields-only.eml" << "" << "" << "" << "Hello from the form."
+        << QStringList({"The note."})
+        << "The e-mail (no subject) has no valid sender address (it has no From line); it was filed without a "
+           "sender.";
 }
 
 void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came()
@@ -1021,7 +1076,9 @@ void tst_mail_integration::mail_from_outside_is_filed_once_as_it_came()
     auto& [folder, maildir, clock, dialogs, window, db] = f;
     // A contact without an address takes no mail that has none.
     db.Execute("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('No', 'Address', '')");
-    const QString unique = maildir.Deliver(fixture);
+    QFile message(Fixture_Path(fixture));
+    QVERIFY(message.open(QIODevice::ReadOnly));
+    const QString unique = maildir.Deliver_Content(message.readAll());
     QVERIFY(Sign_On_And_Get_All_Mail());
     QCOMPARE(window.panels.value(1), QString("1 new e-mail was filed."));
 

@@ -86,6 +86,8 @@ class tst_mapi : public QObject {
 private Q_SLOTS:
     void reads_each_kind_of_message_data();
     void reads_each_kind_of_message();
+    void the_text_after_a_nul_is_kept_data();
+    void the_text_after_a_nul_is_kept();
     void html_parts_become_text_data();
     void html_parts_become_text();
     void a_message_without_text_gives_an_empty_text();
@@ -204,6 +206,37 @@ void tst_mapi::reads_each_kind_of_message()
     QCOMPARE(messages.MsgOrigAddress(), address);
     QCOMPARE(messages.MsgOrigDisplayName(), name);
     QCOMPARE(messages.MsgDate().toUTC(), date.toUTC());
+}
+
+void tst_mapi::the_text_after_a_nul_is_kept_data()
+{
+    QTest::addColumn<QByteArray>("message");   // "<NUL>" stands for a NUL byte
+    QTest::addColumn<QString>("text");
+    const QByteArray head = "From: ann@example.com\nSubject: Form\n";
+    QTest::newRow("plain") << head + "\nName: Ann<NUL> Lee\nCity: Dallas\n" << "Name: Ann Lee\r\nCity: Dallas\r\n";
+    QTest::newRow("quoted-printable")
+        << head + "Content-Transfer-Encoding: quoted-printable\n\nName: Ann=00 Lee\nCity: Dallas\n"
+        << "Name: Ann Lee\r\nCity: Dallas\r\n";
+    QTest::newRow("Latin-1") << head + "Content-Type: text/plain; charset=iso-8859-1\n\nCaf\xe9<NUL> Lee\n"
+                             << QString::fromUtf8("Café Lee\r\n");
+    QTest::newRow("HTML") << head + "Content-Type: text/html\n\n<p>Name: Ann<NUL> Lee</p><p>City: Dallas</p>\n"
+                          << "Name: Ann Lee\r\nCity: Dallas";
+    QTest::newRow("no header block") << QByteArray("A lead\nName: Ann<NUL> Lee\nCity: Dallas\n")
+                                     << "A lead\r\nName: Ann Lee\r\nCity: Dallas\r\n";
+    QTest::newRow("a multipart whose boundary never comes")
+        << head + "Content-Type: multipart/mixed; boundary=zz\n\nName: Ann<NUL> Lee\nCity: Dallas\n"
+        << "Name: Ann Lee\r\nCity: Dallas\r\n";
+}
+
+void tst_mapi::the_text_after_a_nul_is_kept()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, text);
+    Test_Maildir maildir;
+    maildir.Deliver_Content(message.replace("<NUL>", QByteArray(1, '\0')));
+    Fetched_Store store;
+    QCOMPARE(store.messages.MsgCount(), 1);
+    QCOMPARE(store.messages.MsgNoteText(), text);
 }
 
 void tst_mapi::html_parts_become_text_data()
