@@ -578,6 +578,10 @@ struct Walk_State {
                 return;
             }
         }
+        if (attachments.size() >= Attachment_Limit) {
+            ++attachments_left_out;
+            return;
+        }
         QString own = From_Utf8(file_name);
         if (own.isEmpty()) {
             // The usual extension of its type ("text/plain" gives ".txt").
