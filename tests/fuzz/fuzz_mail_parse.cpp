@@ -180,9 +180,13 @@ bool Plain_Type(const Header_Block& header)
 {
     if (!header.fields.contains("content-type"))
         return true;
-    QByteArray type = header.value("content-type");
-    type.replace(' ', "").replace('\t', "").replace('"', "");
-    return type == "text/plain" || type == "text/plain;charset=us-ascii" || type == "text/plain;charset=utf-8";
+    const QByteArray type = header.value("content-type");
+    const qsizetype semicolon = type.indexOf(';');
+    if (type.left(semicolon).trimmed() != "text/plain")
+        return false;
+    const QByteArray charset = type.mid(semicolon + 1).trimmed();
+    return semicolon < 0 || charset == "charset=us-ascii" || charset == "charset=\"us-ascii\""
+        || charset == "charset=utf-8" || charset == "charset=\"utf-8\"";
 }
 
 bool Identity_Encoding(const QByteArray& encoding)
