@@ -1,24 +1,145 @@
 // libFuzzer target: any bytes as a lead file (decoded, checked for being
 // text, split into records by each delimiter and line end), as field
-// positions, and as the text and labels of e-mail import filter rules. It looks for crashes and
-// undefined behaviour, and checks what a split must always give.
+// positions, and as the text and labels of e-mail import filter rules. It
+// looks for crashes and undefined behaviour, and compares what it can with a
+// reading of its own: the records of a text without quotes are its lines cut
+// at the delimiter, those of a text quoted as RFC 4180 has it are what that
+// grammar gives, and a line of more than 40 fields is refused; the word
+// routines give the words between single blanks; the values the rules find
+// stand in the text.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/Field_Rules.h"
 #include "leadimport/Lead_Line.h"
 
 namespace {
 
-void Require(bool condition)
+// Says which invariant broke, then ends the run as a finding.
+void Require(bool condition, const char* what)
 {
-    if (!condition)
-        abort();
+    if (condition)
+        return;
+    fprintf(stderr, "broken: %s\n", what);
+    abort();
+}
+#define REQUIRE(condition) Require((condition), #condition)
+
+// The length of a line end at the position, as the file's line ends have it; 0 for none.
+qsizetype Line_End(const QString& text, qsizetype at, Line_Ends ends)
+{
+    if (at >= text.size())
+        return 0;
+    const bool lf_follows = at + 1 < text.size() && text.at(at + 1) == '\n';
+    if (text.at(at) == '\r' && (ends == Line_Ends::Carriage_Return || lf_follows || at + 1 == text.size()))
+        return lf_follows ? 2 : 1;
+    return ends == Line_Ends::Line_Feed && text.at(at) == '\n' ? 1 : 0;
+}
+
+bool Delimiter_At(const QString& text, qsizetype at, const QString& delimiter)
+{
+    return !delimiter.isEmpty() && QStringView(text).sliced(at).startsWith(delimiter);
+}
+
+// The records of the text as RFC 4180 reads them, one blank before an
+// unquoted field dropped. Nothing when the text is no such file: a quote
+// inside an unquoted field, text after a closing quote, a quote never closed.
+std::optional<QList<QStringList>> Reference_Records(const QString& text, const QString& delimiter, Line_Ends ends)
+{
+    QList<QStringList> records;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        QStringList record;
+        for (;;) {
+            QString field;
+            if (at < text.size() && text.at(at) == '"') {
+                for (++at;; ++at) {
+                    if (at == text.size())
+                        return std::nullopt;
+                    if (text.at(at) != '"')
+                        field += text.at(at);
+                    else if (at + 1 < text.size() && text.at(at + 1) == '"')
+                        field += text.at(at++);
+                    else
+                        break;
+                }
+                ++at;
+                if (at < text.size() && !Line_End(text, at, ends) && !Delimiter_At(text, at, delimiter))
+                    return std::nullopt;
+            } else {
+                while (at < text.size() && !Line_End(text, at, ends) && !Delimiter_At(text, at, delimiter)) {
+                    if (text.at(at) == '"')
+                        return std::nullopt;
+                    field += text.at(at++);
+                }
+                if (field.startsWith(' '))
+                    field.remove(0, 1);
+            }
+            record << field;
+            if (Delimiter_At(text, at, delimiter)) {
+                at += delimiter.size();
+                continue;
+            }
+            at += Line_End(text, at, ends);
+            break;
+        }
+        records << record;
+    }
+    return records;
+}
+
+// Removes blanks at either end, as the word routines trim.
+QString Strip_Blanks(const QString& text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first) == ' ')
+        ++first;
+    while (last > first && text.at(last - 1) == ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+void Check_Records(const QString& text, const QString& delimiter, Line_Ends ends)
+{
+    // Without quotes the grammar is a plain cut; with them it is compared where it holds.
+    const std::optional<QList<QStringList>> reference = Reference_Records(text, delimiter, ends);
+    if (!text.contains('"'))
+        REQUIRE(reference.has_value());
+
+    Line_Fields fields;
+    Lead_Records records(text, delimiter, ends);
+    qsizetype count = 0;
+    while (!records.At_End()) {
+        const bool split = records.Next(fields);
+        for (int i = 0; i < Lead_Max_Fields; ++i)
+            REQUIRE(!fields[i].isNull() && fields[i].size() <= text.size());
+        // Every record takes at least one character.
+        REQUIRE(++count <= text.size());
+        if (reference) {
+            REQUIRE(count <= reference->size());
+            const QStringList& expected = reference->at(count - 1);
+            REQUIRE(split == (expected.size() <= Lead_Max_Fields));
+            if (!split)
+                break;
+            for (int i = 0; i < Lead_Max_Fields; ++i)
+                REQUIRE(fields[i] == (i < expected.size() ? expected.at(i) : QString()));
+        }
+        if (!split)
+            break;
+    }
+    // No record lost before the end, unless a refused one ended the reading.
+    if (reference && std::none_of(reference->begin(), reference->end(),
+                                  [](const QStringList& record) { return record.size() > Lead_Max_Fields; }))
+        REQUIRE(count == reference->size());
 }
 
 } // namespace
@@ -27,34 +148,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = Decode_Lead_File(bytes);
-    const bool is_text = Not_Text_Reason(text).isEmpty();
-    Require(is_text || !text.isEmpty());
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && uchar(c) < 0x80;
+    if (ascii)
+        REQUIRE(text == QString::fromLatin1(bytes));
+    const QString reason = Not_Text_Reason(text);
+    if (text.contains(QChar(0)))
+        REQUIRE(!reason.isEmpty());
+    bool printable = true;
+    for (const QChar c : text)
+        printable = printable && ((c >= ' ' && c < QChar(0x7F)) || c == '\t' || c == '\r' || c == '\n');
+    if (printable)
+        REQUIRE(reason.isEmpty());
 
-    Line_Fields fields;
-    for (const char* delimiter : {",", "\t", ""}) {
-        for (const Line_Ends ends : {Line_Ends::Carriage_Return, Line_Ends::Line_Feed}) {
-            Lead_Records records(text, QString::fromLatin1(delimiter), ends);
-            qsizetype count = 0;
-            while (!records.At_End()) {
-                const bool split = records.Next(fields);
-                Require(split || *delimiter != '\0');
-                for (int i = 0; i < Lead_Max_Fields; ++i)
-                    Require(!fields[i].isNull() && fields[i].size() <= text.size());
-                // Every record takes at least one character.
-                Require(++count <= text.size());
-                if (!split)
-                    break;
-            }
-        }
-    }
+    for (const char* delimiter : {",", "\t", ""})
+        for (const Line_Ends ends : {Line_Ends::Carriage_Return, Line_Ends::Line_Feed})
+            Check_Records(text, QString::fromLatin1(delimiter), ends);
 
     if (size >= sizeof(double)) {
         double number = 0;
         memcpy(&number, data, sizeof number);
         const int position = Whole_Position(QVariant(number));
-        Require(position >= 0 && position <= Lead_Max_Fields);
+        REQUIRE(position >= 0 && position <= Lead_Max_Fields);
+        if (number >= 1 && number <= Lead_Max_Fields && number == std::floor(number))
+            REQUIRE(position == int(number));
     }
-    Require(Whole_Position(QVariant(text)) <= Lead_Max_Fields);
+    REQUIRE(Whole_Position(QVariant(text)) <= Lead_Max_Fields);
 
     // The first line as the labels of a rule, the rest as the lead's text.
     const qsizetype cut = text.indexOf('\n');
@@ -63,21 +183,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString label = head.left(head.size() / 2);
     const QString after = head.mid(head.size() / 2, 2);
     const QString end = head.mid(head.size() / 2 + 2);
-    Label_Search_Value(body, label, after, end);
-    Label_Search_Value(body, label, QVariant(), QVariant());
+    // A value starts at a character from "!" to "z"; without an end label it stays on its line.
+    const QString value = Label_Search_Value(body, label, after, end);
+    REQUIRE(value.isEmpty() || (value.at(0) >= '!' && value.at(0) <= 'z'));
+    const QString on_line = Label_Search_Value(body, label, QVariant(), QVariant());
+    REQUIRE(on_line.isEmpty()
+            || (on_line.at(0) >= '!' && on_line.at(0) <= 'z' && !on_line.contains('\r') && body.contains(on_line)
+                && body.contains(label)));
     for (int n = 0; n < 4; ++n) {
-        Label_Search_Word(2, body, label, after, end, ",", n);
-        Label_Search_Word(3, body, label, QVariant(), QVariant(), " ", n);
+        for (const QString& word : {Label_Search_Word(2, body, label, after, end, ",", n),
+                                    Label_Search_Word(3, body, label, QVariant(), QVariant(), " ", n)})
+            REQUIRE(word.isEmpty() || (body.contains(word) && !word.contains(' ') && !word.contains('\r')));
     }
-    Line_Instance_Search_Value(body, label, QString::number(size % 7));
-    Line_Instance_Search_Value(body, label, end);
-    QString words = head;
-    Get_First_Word(words);
-    words = head;
-    Get_After_First_Word(words);
-    words = head;
-    Get_Second_Word(words);
-    words = body.left(200);
-    Get_Third_Word(words);
+    for (const QString& line : {Line_Instance_Search_Value(body, label, QString::number(size % 7)),
+                                Line_Instance_Search_Value(body, label, end)})
+        REQUIRE(line.isEmpty() || (body.contains(line) && !line.contains('\n') && line == Strip_Blanks(line)));
+
+    // The word routines: the words between single blanks of the trimmed text.
+    for (const QString& source : {head, body.left(200)}) {
+        const QString trimmed = Strip_Blanks(source);
+        const QStringList words = trimmed.split(' ');
+        const qsizetype blank = trimmed.indexOf(' ');
+        QString in_place = source;
+        REQUIRE(Get_First_Word(in_place) == words.at(0) && in_place == trimmed);
+        in_place = source;
+        REQUIRE(Get_After_First_Word(in_place) == (blank < 0 ? QString() : Strip_Blanks(trimmed.mid(blank + 1))));
+        in_place = source;
+        REQUIRE(Get_Second_Word(in_place) == words.value(1));
+        in_place = source;
+        REQUIRE(Get_Third_Word(in_place) == words.value(2));
+    }
     return 0;
 }
