@@ -419,7 +419,8 @@ QList<Span> Part_Spans(const QByteArray& data, Span content, const QList<QByteAr
         qsizetype next = 0;
         const QByteArrayView line = Line_In(data, at, content.end, &next);
         if (Is_Boundary_Line(line, boundaries)) {
-            if (part_begin >= 0) {
+            // A boundary line right after another begins no part, as the parser reads it.
+            if (part_begin >= 0 && part_begin < at) {
                 // The line end before a boundary belongs to the boundary.
                 qsizetype end = at;
                 if (end > part_begin && data.at(end - 1) == '\n')
@@ -427,8 +428,8 @@ QList<Span> Part_Spans(const QByteArray& data, Span content, const QList<QByteAr
                 if (end > part_begin && data.at(end - 1) == '\r')
                     --end;
                 parts << Span{part_begin, end};
-                part_begin = -1;
             }
+            part_begin = -1;
             if (!Is_Boundary_Line(line, {own}) || line.sliced(own.size()).startsWith("--"))
                 return parts;
             part_begin = next;
@@ -459,9 +460,8 @@ QByteArray Named_Charset(GMimeHeader* header, GMimeParserOptions* options)
 // The text of a part in Charset (none: as GMime guesses it). Its bytes are
 // decoded here and NULs dropped first, as GMime hands text as a C string that
 // would end at the first one; a charset of wide characters keeps them.
-QString Text_Of(GMimePart* part, const QByteArray& charset)
+QString Text_Of(GMimeDataWrapper* content, const QByteArray& charset)
 {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return QString("");
     GMimeStream* decoded = g_mime_stream_mem_new();
@@ -488,6 +488,15 @@ QString Text_Of(GMimePart* part, const QByteArray& charset)
     return text;
 }
 
+// The bytes Begin..End of the file, decoded by Encoding as they are read; the caller unrefs it.
+GMimeDataWrapper* Content_At(const QByteArray& data, qsizetype begin, qsizetype end, GMimeContentEncoding encoding)
+{
+    GMimeStream* bytes = g_mime_stream_mem_new_with_buffer(data.constData() + begin, size_t(end - begin));
+    GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(bytes, encoding);
+    g_object_unref(bytes);
+    return content;
+}
+
 // At most this many attachments of one message are written: each is a file
 // and a folder of its own.
 constexpr int Attachment_Limit = 1000;
@@ -502,9 +511,21 @@ struct Walk_State {
     struct Part {
         GMimeObject* object = nullptr;  // owned by the message
         QString name;
-        // An attached message: where its bytes stand in the file, and their transfer encoding.
+        // Where its content stands in the file, and its transfer encoding:
+        // read from there, as the parser loses bytes before a boundary line
+        // whose line end differs from the content's, and the content of a
+        // part whose header block ends at a line that is no field.
         qsizetype raw_begin = -1, raw_end = -1;
         GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_DEFAULT;
+
+        // Null when there is none; the caller unrefs it.
+        GMimeDataWrapper* Content(const QByteArray& data) const
+        {
+            if (raw_begin >= 0)
+                return Content_At(data, raw_begin, raw_end, encoding);
+            GMimeDataWrapper* content = GMIME_IS_PART(object) ? g_mime_part_get_content(GMIME_PART(object)) : nullptr;
+            return content ? GMIME_DATA_WRAPPER(g_object_ref(content)) : nullptr;
+        }
     };
     QList<Part> attachments;
     int attachments_left_out = 0;       // beyond the limit
@@ -542,20 +563,14 @@ struct Walk_State {
             QString inner_name = inner ? From_Utf8(g_mime_message_get_subject(inner)) : QString();
             if (inner_name.isEmpty())
                 inner_name = "message";
-            Part part{object, inner_name + ".eml"};
             // Kept as it stands in the file, decoded by its transfer encoding alone.
-            if (span.Known()) {
-                part.raw_begin = content_begin;
-                part.raw_end = span.end;
-                if (const char* encoding = g_mime_object_get_header(object, "Content-Transfer-Encoding"))
-                    part.encoding = g_mime_content_encoding_from_string(QByteArray(encoding).trimmed().constData());
-            }
-            Add_Attachment(part);
+            Add_Attachment(Located(object, span, content_begin, inner_name + ".eml"));
             return;
         }
         if (!GMIME_IS_PART(object))
             return;
         GMimePart* part = GMIME_PART(object);
+        const Part located = Located(object, span, content_begin, QString());
         const char* file_name = g_mime_part_get_filename(part);
         const bool attached = g_mime_part_is_attachment(part) || file_name;
         GMimeContentType* type = g_mime_object_get_content_type(object);
@@ -568,12 +583,12 @@ struct Walk_State {
             if (!unreadable)
                 charset = g_mime_object_get_content_type_parameter(object, "charset");
             if (plain && !have_plain) {
-                text = Text_Of(part, charset);
+                text = Text(located, charset);
                 have_plain = true;
                 return;
             }
             if (html && !have_html) {
-                html_text = Text_Of(part, charset);
+                html_text = Text(located, charset);
                 have_html = true;
                 return;
             }
@@ -593,7 +608,28 @@ struct Walk_State {
                 suffix = From_Utf8(g_mime_content_type_get_media_subtype(type));
             own = "attachment" + (suffix.isEmpty() ? QString() : "." + suffix);
         }
-        Add_Attachment(Part{object, own});
+        Add_Attachment(Located(object, span, content_begin, own));
+    }
+
+    Part Located(GMimeObject* object, Span span, qsizetype content_begin, const QString& name) const
+    {
+        Part part{object, name};
+        if (!span.Known())
+            return part;
+        part.raw_begin = content_begin;
+        part.raw_end = span.end;
+        if (const char* encoding = g_mime_object_get_header(object, "Content-Transfer-Encoding"))
+            part.encoding = g_mime_content_encoding_from_string(QByteArray(encoding).trimmed().constData());
+        return part;
+    }
+
+    QString Text(const Part& part, const QByteArray& charset) const
+    {
+        GMimeDataWrapper* content = part.Content(*data);
+        const QString read = Text_Of(content, charset);
+        if (content)
+            g_object_unref(content);
+        return read;
     }
 
     void Add_Attachment(Part part)
@@ -645,19 +681,12 @@ QString Write_Part(const Walk_State::Part& part, const QByteArray& data, const Q
     }
     gssize written = 0;
     int failure = 0;
-    if (part.raw_begin >= 0) {
-        GMimeStream* bytes = g_mime_stream_mem_new_with_buffer(data.constData() + part.raw_begin,
-                                                               size_t(part.raw_end - part.raw_begin));
-        GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(bytes, part.encoding);
-        written = g_mime_data_wrapper_write_to_stream(content, out);
-        g_object_unref(content);
-        g_object_unref(bytes);
-    } else if (GMIME_IS_MESSAGE_PART(part.object)) {
+    if (part.raw_begin < 0 && GMIME_IS_MESSAGE_PART(part.object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part.object));
         written = inner ? g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out) : 0;
-    } else {
-        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part.object));
-        written = content ? g_mime_data_wrapper_write_to_stream(content, out) : 0;
+    } else if (GMimeDataWrapper* content = part.Content(data)) {
+        written = g_mime_data_wrapper_write_to_stream(content, out);
+        g_object_unref(content);
     }
     if (written < 0)
         failure = errno;
@@ -712,6 +741,7 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
 
     Mail_Content mail;
     mail.Path = Path;
+    mail.Subject = mail.Name = QString("");
     const Header_Block block = Scan_Header_Block(content);
     if (block.stray >= 0 && !block.fields) {
         // No header block at all: the whole file is the text.

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void a_huge_html_part_with_unclosed_tags_reads_at_once();
     void attachments_are_written_under_their_decoded_names();
     void attached_messages_are_kept_as_they_stand();
+    void a_part_is_read_whole_whatever_its_line_ends_data();
+    void a_part_is_read_whole_whatever_its_line_ends();
     void outside_names_become_plain_file_names_data();
     void outside_names_become_plain_file_names();
     void long_names_are_cut_between_characters_data();
@@ -369,6 +371,44 @@ void tst_mapi::attached_messages_are_kept_as_they_stand()
     QCOMPARE(messages.AttachmentCount(), 1);
     messages.AttachmentIndex = 0;
     QCOMPARE(Read_All(messages.AttachmentPathName()), QByteArray("Subject: inner\r\n\r\nbody\r\n"));
+}
+
+void tst_mapi::a_part_is_read_whole_whatever_its_line_ends_data()
+{
+    QTest::addColumn<QByteArray>("parts");     // after the header block, boundary "B"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArrayList>("files");
+    const QByteArray attached = "Content-Disposition: attachment\n\n";
+    QTest::newRow("LF content, CR LF boundary line")
+        << "--B\n" + attached + "x\n--B\r\n--B--\n" << "" << QByteArrayList{"x"};
+    QTest::newRow("two lines, then a CR LF boundary line")
+        << "--B\n" + attached + "x\ny\n--B\r\n" + attached + "z\n--B--\n" << "" << QByteArrayList{"x\ny", "z"};
+    QTest::newRow("the text before a CR LF boundary line")
+        << QByteArray("--B\nContent-Type: text/plain\n\nCall me.\n--B\r\n--B--\n") << "Call me."
+        << QByteArrayList{};
+    QTest::newRow("a header block ended by a line that is no field")
+        << QByteArray("--B\nContent-Type: text/plain\nCall me.\nTomorrow.\n--B--\n") << "Call me.\r\nTomorrow."
+        << QByteArrayList{};
+    QTest::newRow("CR LF throughout")
+        << QByteArray("--B\r\nContent-Disposition: attachment\r\n\r\nx\r\ny\r\n--B--\r\n") << ""
+        << QByteArrayList{"x\r\ny"};
+}
+
+void tst_mapi::a_part_is_read_whole_whatever_its_line_ends()
+{
+    QFETCH(QByteArray, parts);
+    QFETCH(QString, text);
+    QFETCH(QByteArrayList, files);
+    Test_Maildir maildir;
+    maildir.Deliver_Content("From: a@example.com\nContent-Type: multipart/mixed; boundary=B\n\n" + parts);
+    Fetched_Store store;
+    MAPIMessages& messages = store.messages;
+    QCOMPARE(messages.MsgNoteText(), text);
+    QCOMPARE(messages.AttachmentCount(), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        messages.AttachmentIndex = i;
+        QCOMPARE(Read_All(messages.AttachmentPathName()), files.at(i));
+    }
 }
 
 void tst_mapi::outside_names_become_plain_file_names_data()
