@@ -385,8 +385,8 @@ bool Is_Content_Field(QByteArrayView line)
 }
 
 // Where the content of the part in Span begins: after its header block and
-// the blank line that ends it. An attached message's own fields are only its
-// Content-* ones: a digest's part may start with the message's headers.
+// the blank line that ends it. Message: the part is an attached message
+// whose own fields are only its Content-* ones, the others its message's.
 qsizetype Content_Start(const QByteArray& data, Span span, bool message)
 {
     qsizetype at = span.begin;
@@ -539,7 +539,7 @@ struct Walk_State {
     void Walk(GMimeObject* object, Span span, qsizetype content_begin = -1)
     {
         if (span.Known() && content_begin < 0)
-            content_begin = Content_Start(*data, span, GMIME_IS_MESSAGE_PART(object));
+            content_begin = Content_Start(*data, span, Message_Without_Headers(object));
         if (GMIME_IS_MULTIPART(object)) {
             GMimeMultipart* multipart = GMIME_MULTIPART(object);
             const char* boundary = g_mime_object_get_content_type_parameter(object, "boundary");
@@ -609,6 +609,16 @@ struct Walk_State {
             own = "attachment" + (suffix.isEmpty() ? QString() : "." + suffix);
         }
         Add_Attachment(Located(object, span, content_begin, own));
+    }
+
+    // An attached message whose headers the parser took for its part's own,
+    // as when a digest's part starts with them.
+    static bool Message_Without_Headers(GMimeObject* object)
+    {
+        if (!GMIME_IS_MESSAGE_PART(object))
+            return false;
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        return !inner || g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(inner))) == 0;
     }
 
     Part Located(GMimeObject* object, Span span, qsizetype content_begin, const QString& name) const
