@@ -137,6 +137,14 @@ struct Header_Block {
         }
         return true;
     }
+    bool no_other_fields() const
+    {
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            if (!it.key().startsWith("content-") && it.key() != "mime-version")
+                return false;
+        }
+        return true;
+    }
 };
 
 Header_Block Read_Header(const QByteArray& data, qsizetype at, qsizetype limit)
@@ -350,7 +358,9 @@ std::optional<QList<Part_Reading>> Simple_Parts(const QByteArray& data, const He
             // A message inside that names the same boundary takes its lines for its own.
             if (content.contains(boundary.sliced(2)))
                 return std::nullopt;
-            if (Identity_Encoding(encoding))
+            // Other fields before the empty line may be the message's own
+            // headers, as a digest's part may start with them: read either way.
+            if (Identity_Encoding(encoding) && header.no_other_fields())
                 part.bytes = content;
         } else if (disposition.isEmpty() && !digest && !have_text && Plain_Type(header) && encoding.isEmpty()) {
             // The first plain text is the message's text.
