@@ -355,8 +355,10 @@ std::optional<QList<Part_Reading>> Simple_Parts(const QByteArray& data, const He
         const bool attached = disposition == "attachment" || disposition.startsWith("attachment;");
         Part_Reading part;
         if (type == "message/rfc822" || (digest && type.isEmpty())) {
-            // A message inside that names the same boundary takes its lines for its own.
-            if (content.contains(boundary.sliced(2)))
+            // A message inside that names the same boundary takes its lines
+            // for its own; one with a NUL in its headers may hide the next
+            // boundary line from the parser, which reads it as a header.
+            if (content.contains(boundary.sliced(2)) || content.contains('\0'))
                 return std::nullopt;
             // Other fields before the empty line may be the message's own
             // headers, as a digest's part may start with them: read either way.
