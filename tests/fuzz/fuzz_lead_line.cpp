@@ -21,18 +21,9 @@
 
 #include "core/Field_Rules.h"
 #include "leadimport/Lead_Line.h"
+#include "tests/fuzz/Fuzz_Require.h"
 
 namespace {
-
-// Says which invariant broke, then ends the run as a finding.
-void Require(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    fprintf(stderr, "broken: %s\n", what);
-    abort();
-}
-#define REQUIRE(condition) Require((condition), #condition)
 
 // The length of a line end at the position, as the file's line ends have it; 0 for none.
 qsizetype Line_End(const QString& text, qsizetype at, Line_Ends ends)

@@ -29,18 +29,9 @@
 
 #include "platform/Mail_Parse.h"
 #include "platform/MAPI.h"
+#include "tests/fuzz/Fuzz_Require.h"
 
 namespace {
-
-// Says which invariant broke, then ends the run as a finding.
-void Require(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    fprintf(stderr, "broken: %s\n", what);
-    abort();
-}
-#define REQUIRE(condition) Require((condition), #condition)
 
 // The longest name in bytes that an attachment's copy may have.
 constexpr qsizetype Name_Limit = 200;
