@@ -559,6 +559,8 @@ struct Walk_State {
         }
         last_leaf = object;
         if (GMIME_IS_MESSAGE_PART(object)) {
+            if (Left_Out())
+                return;
             GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
             QString inner_name = inner ? From_Utf8(g_mime_message_get_subject(inner)) : QString();
             if (inner_name.isEmpty())
@@ -593,10 +595,8 @@ struct Walk_State {
                 return;
             }
         }
-        if (attachments.size() >= Attachment_Limit) {
-            ++attachments_left_out;
+        if (Left_Out())
             return;
-        }
         QString own = From_Utf8(file_name);
         if (own.isEmpty()) {
             // The usual extension of its type ("text/plain" gives ".txt").
@@ -642,12 +642,18 @@ struct Walk_State {
         return read;
     }
 
+    // Whether the attachment at hand is beyond the limit: then it is counted,
+    // before any name is made for it.
+    bool Left_Out()
+    {
+        if (attachments.size() < Attachment_Limit)
+            return false;
+        ++attachments_left_out;
+        return true;
+    }
+
     void Add_Attachment(Part part)
     {
-        if (attachments.size() >= Attachment_Limit) {
-            ++attachments_left_out;
-            return;
-        }
         part.name = Safe_Attachment_Name(part.name);
         attachments << part;
     }
