@@ -28,7 +28,8 @@ void Post_Broadcast(const QList<qint64>& Contact_IDs, const QString& Subject, co
     Status.Set_Status_Panel(1, "Sending APB");
 
     for (const qint64 ID : Contact_IDs) {
-        if (Status.Stop_Requested()) {
+        // Exit stops it as the user's Stop does, between two contacts.
+        if (Status.Stop_Requested() || Program_Ending()) {
             outcome.Stopped = true;
             break;
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/GlobalVariables.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void Reset_Global_Variables()
     G::Unmatched_List_Loaded = false;
     G::Outbox_List_Loaded = false;
     G::ToDo_List_Loaded = false;
+    Set_Program_Ending(false);
+    Set_Wait_Observer({});
 }
 
 } // namespace

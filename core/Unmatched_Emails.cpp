@@ -19,7 +19,9 @@ const char* const Shown_Email =
 // One e-mail with its stored files, its list row and its copy in the mail
 // store: its rows go in one transaction, the files only once that has
 // committed (the paths of those that could not be removed are added to
-// Files_Left).
+// Files_Left). The rows were read before the deletes of the others, which
+// let the user act meanwhile: an e-mail no longer in the table (converted to
+// a contact, deleted) is left alone, its message too.
 void Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Left)
 {
     const qint64 id = row.value("ID").toLongLong();
@@ -27,8 +29,9 @@ void Delete_Email_Row(Database& db, const QSqlRecord& row, QStringList& Files_Le
     QStringList files;
     {
         Database_Transaction transaction(db);
+        if (db.Execute("DELETE FROM NewEmails WHERE ID = ?", {id}) == 0)
+            return;
         files = Delete_Attachment_Rows(db, id, "U");
-        db.Execute("DELETE FROM NewEmails WHERE ID = ?", {id});
         transaction.Commit();
     }
     Files_Left << Remove_Unreferenced_Files(db, files);
@@ -45,8 +48,12 @@ void Delete_Email_Rows(const QString& where, const QVariantList& params, QString
     for (const QSqlRecord& row : rows)
         deleting.Add(Db_Text(row, "Email_Unique_ID"));
     QStringList files_left;
-    for (const QSqlRecord& row : rows)
+    for (const QSqlRecord& row : rows) {
+        // Exit: the e-mails not come to stay, whole.
+        if (Program_Ending())
+            break;
         Delete_Email_Row(db, row, files_left);
+    }
     if (Files_Left)
         *Files_Left << files_left;
     else

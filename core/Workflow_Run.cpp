@@ -1,6 +1,5 @@
 #include "core/Workflow_Run.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,7 +133,10 @@ QHash<QString, QList<Running_Contact>> Running_Contacts(Database& db, const QVar
         after = slice.last().at(0).toLongLong();
         for (const QVariantList& row : slice)
             running[row.at(1).toString()] << Running_Contact{row.at(0).toLongLong(), row.at(2), row.at(3)};
-        QCoreApplication::processEvents();
+        Let_Events_Run();
+        // After Exit nobody walks them.
+        if (Program_Ending())
+            break;
     }
     return running;
 }
@@ -166,7 +168,7 @@ void Walk_Running_Contacts(const QString& Product, const QList<Running_Contact>&
                           {Product}))
         timings.insert(row.at(0).toLongLong(), {row.at(1), row.at(2)});
 
-    for (qsizetype from = 0; from < contacts.size(); from += Contacts_Per_Slice) {
+    for (qsizetype from = 0; from < contacts.size() && !Program_Ending(); from += Contacts_Per_Slice) {
         const qsizetype to = qMin<qsizetype>(from + Contacts_Per_Slice, contacts.size());
         QJsonArray to_finish;
         for (qsizetype i = from; i < to; ++i)
@@ -180,6 +182,9 @@ void Walk_Running_Contacts(const QString& Product, const QList<Running_Contact>&
         QHash<qint64, QString> not_due_after;
         for (qsizetype i = from; i < to; ++i) {
             const Running_Contact& running = contacts.at(i);
+            // Exit: the posting under way was the last, each is whole.
+            if (Program_Ending())
+                return;
             if (running.step.isNull() || running.start.isNull())
                 continue;
             const QString text = running.start.toString();
@@ -202,7 +207,7 @@ void Walk_Running_Contacts(const QString& Product, const QList<Running_Contact>&
                 not_due_after.clear();
             }
         }
-        QCoreApplication::processEvents();
+        Let_Events_Run();
     }
 }
 
@@ -220,6 +225,8 @@ void Process_All_Contacts()
     if (Current_Settings().AutoSend_Birthdate_Emails)
         Process_Birthdays();
     Process_All_Products();
+    if (Program_Ending())
+        return;
     if (Current_Settings().Automatically_Send_Emails) {
         if (!GlobalVariables::Message_Center_Running)
             Start_Smtp_Sender_Hook();
@@ -250,6 +257,8 @@ void Process_Birthdays()
         {today.day(), today.month()});
     int posted = 0;
     for (const QSqlRecord& contact : contacts) {
+        if (Program_Ending())
+            return;
         Send_To_Outbox(contact.value("ID").toLongLong(), Db_Text(contact, "Email"),
                        Recipient_Name(contact), Merge_With_Contact(subject, contact),
                        Merge_With_Contact(message, contact), Current_Settings().DefaultEmailAddress,
@@ -272,6 +281,8 @@ void Process_All_Products()
                 products << row.at(0).toString();
     }
     for (const QString& product : products) {
+        if (Program_Ending())
+            break;
         Show_Panels(product, QString(), QString());
         Process_Product_Timeline(product);
     }

@@ -1,5 +1,6 @@
 #include "leadimport/FTP_Download.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include "leadimport/Lead_Import_State.h"
@@ -49,8 +50,15 @@ bool FTP_Download::Wait_For_Transfer(bool step_progress)
     if (step_progress)
         progress.start();
     const auto finished = [this] { return Transfer_Done || Transfer_Failed; };
-    while (!finished())
+    while (!finished()) {
+        // Exit: the command is given up (its outcome would never be handed
+        // back now); the control's end waits for libcurl to let go.
+        if (Program_Ending()) {
+            Give_Up();
+            return false;
+        }
         Wait_Until(finished, 60.0);
+    }
     return !Transfer_Failed;
 }
 
@@ -82,6 +90,12 @@ void FTP_Download::Get_Contacts_Using_FTP(const QVariant& Host, const QVariant& 
         if (!Wait_For_Transfer(true))
             return;
         Transfer_Done = false;
+        // Exit before the server's copy goes: that copy is read at the next
+        // run, and this one would be left over beside it.
+        if (Program_Ending()) {
+            QFile::remove(Local_File.toString());
+            return;
+        }
         if (Delete_Remote.isValid() && !Delete_Remote.isNull() && Delete_Remote.toBool()) {
             Inet1->Execute("DELETE", {Remote_File.toString()});
             if (!Wait_For_Transfer(false))

@@ -594,6 +594,8 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         not_text = Not_Text_Reason(text);
         line_feeds_alone = text.contains(u'\n') && !text.contains(u'\r');
     });
+    if (Program_Ending())
+        return result;
     if (!read) {
         Message_Box("File: " + file_name + " could not be read to its end: " + failure
                     + ". Nothing was imported from it.");
@@ -751,7 +753,13 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         if (rows.size() >= Merge_Rows_Per_Transaction && !write_rows(false))
             return result;
         // Let the window repaint its panels and answer the user.
-        QCoreApplication::processEvents();
+        Let_Events_Run();
+        // Exit: the leads taken are stored, the rest stay in the file, which
+        // is kept as a file not read to its end.
+        if (Program_Ending()) {
+            write_rows(true);
+            return result;
+        }
     }
     if (!write_rows(true))
         return result;

@@ -10,6 +10,7 @@
 #include "leadimport/File_Import.h"
 #include "leadimport/FTP_Download.h"
 #include "leadimport/Lead_Import_State.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Random.h"
 
@@ -60,7 +61,7 @@ void Import_FTP_Source(const QSqlRecord& source)
                                         source.value("Username"), source.value("Password"),
                                         source.value("Delete_Remote_File_When_Done"), success);
     }
-    if (success == 0)
+    if (success == 0 || Program_Ending())
         return;
     // The copy goes only when it was read to its end and merged.
     if (Merge_The_Transferred_File(Db_Text(source, "Name_Of_Site"), download) == 1)
@@ -155,6 +156,9 @@ void Automatic_File_Import()
         return;
     }
     for (const QSqlRecord& source : sources) {
+        // Exit: the sources not begun wait for the next run.
+        if (Program_Ending())
+            return;
         const QString name = Db_Text(source, "Name_Of_Site");
         try {
             Import_From_Source(name);

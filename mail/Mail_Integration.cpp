@@ -397,12 +397,6 @@ QString Message_Key(MAPIMessages& messages)
     }
 }
 
-// Between two batches the window answers the user and paints its progress.
-void Let_Window_Work()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // The ids among these that an event or an unmatched e-mail holds, in one look-up.
 QSet<QString> Filed_Message_IDs(const QStringList& ids)
@@ -447,7 +441,10 @@ QList<int> New_Messages(MAPIMessages& messages, QList<int>& stored)
     constexpr int Chunk = 2000;
     QSet<QString> filed;
     for (qsizetype from = 0; from < unknown_ids.size(); from += Chunk) {
-        Let_Window_Work();
+        Let_Events_Run();
+        // Exit: nothing is filed now; the store holds them for the next run.
+        if (Program_Ending())
+            return todo;
         filed.unite(Filed_Message_IDs(unknown_ids.mid(from, Chunk)));
     }
     known.unite(filed);
@@ -662,9 +659,10 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
             const Page_Cache_Hold cache(db, Intake_Cache_Kib);
             const Journal_Kept_Hold journal(db);
             if (read_any)
-                Let_Window_Work();
+                Let_Events_Run();
             int next = 0;
-            while (next < todo.size()) {
+            // Exit stops it between two batches: each is stored whole or not at all.
+            while (next < todo.size() && !Program_Ending()) {
                 Wait_Letting_Events(messages.Reading(todo.at(next)));
                 Batch batch;
                 File_Batch(messages, todo, next, batch);
@@ -703,7 +701,7 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 for (const QString& box : std::as_const(boxes))
                     Message_Box(box, vbOKOnly);
                 boxes.clear();
-                Let_Window_Work();
+                Let_Events_Run();
             }
         } catch (const Database_Error& e) {
             batch_error = e.Description();
@@ -733,7 +731,8 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
         if (!notes.isEmpty())
             Message_Box("These e-mails were filed, but not all of them came whole:\r\n\r\n" + notes.join("\r\n"),
                         vbOKOnly);
-        if (Current_Settings().Delete_Remote_Email) {
+        // After Exit the store keeps them: those filed go at the next intake.
+        if (Current_Settings().Delete_Remote_Email && !Program_Ending()) {
             // A message filed without some of its attachments stays: the store
             // is the one place they are still found. Of those filed before,
             // the ones not known to be such are looked at.
@@ -758,7 +757,9 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                     not_deleted << e.Description();
                 }
                 if (slice.elapsed() >= Slice_Ms) {
-                    Let_Window_Work();
+                    Let_Events_Run();
+                    if (Program_Ending())
+                        break;
                     slice.restart();
                 }
             }

@@ -302,6 +302,11 @@ Outbox_Send_Loop::Outbox_Send_Loop(Outbox_Transport& Transport)
 {
 }
 
+bool Outbox_Send_Loop::Stopping() const
+{
+    return transport_.Stopping() || Program_Ending();
+}
+
 Outbox_Transport::Result Outbox_Send_Loop::Send_In_Hand(const Outbox_Message& Message)
 {
     in_hand_ = Message;
@@ -345,7 +350,7 @@ int Outbox_Send_Loop::Run()
             return 0;
         bool whole = true;
         for (const qint64 id : due) {
-            if (transport_.Stopping()) {
+            if (Stopping()) {
                 whole = false;
                 break;
             }
@@ -364,7 +369,7 @@ int Outbox_Send_Loop::Run()
                 Outbox_Message copy = Copy_Of(message, cc);
                 transport_.Prepare(copy);
                 // When the program ends meanwhile the copy waits in the outbox.
-                if (transport_.Stopping())
+                if (Stopping())
                     Queue_Copy(copy);
                 else if (Send_In_Hand(copy) == Result::Stop)
                     whole = false;
@@ -375,7 +380,7 @@ int Outbox_Send_Loop::Run()
             // The database takes no filing now: the next rows would fare no better.
             if (result == Result::Sent && !filed_)
                 break;
-            if (transport_.Stopping()) {
+            if (Stopping()) {
                 whole = false;
                 break;
             }

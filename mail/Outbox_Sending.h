@@ -103,7 +103,7 @@ public:
     virtual QList<qint64> Rows_To_Send(const QList<qint64>& Due) { return Due; }
     // Before the first row, with the number to be sent; false ends the batch.
     virtual bool Begin(int Count) = 0;
-    // True when the batch is to end before the next message.
+    // True when the batch is to end before the next message (as it does after Exit).
     virtual bool Stopping() const { return false; }
     // The transport's own form of a message (sender, the copy's name and subject).
     virtual void Prepare(Outbox_Message& /*Message*/) const {}
@@ -140,6 +140,8 @@ public:
     int Sent() const { return sent_; }
 
 private:
+    // The transport's own stop, or Exit.
+    bool Stopping() const;
     Outbox_Transport::Result Send_In_Hand(const Outbox_Message& Message);
 
     Outbox_Transport& transport_;

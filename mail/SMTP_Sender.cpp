@@ -23,7 +23,7 @@ const char* const No_Sender_Text =
 // row, or an unreachable server, rests before it is tried again.
 constexpr int Accept_Timeout_Seconds = 120;
 // How long Exit lets the message in hand finish before it closes the connection.
-constexpr int Exit_Grace_Seconds = 10;
+constexpr int Exit_Grace_Seconds = 5;
 // How often a message whose data went out without a confirmation is tried
 // while the program runs; then it is held in the outbox.
 constexpr int Unconfirmed_Tries = 3;
@@ -93,7 +93,7 @@ void SMTP_Sender::Set_Progress_Visible(bool visible)
 
 bool SMTP_Sender::Running() const
 {
-    return GlobalVariables::Message_Center_Running && !unloaded_;
+    return GlobalVariables::Message_Center_Running && !unloaded_ && !Program_Ending();
 }
 
 void SMTP_Sender::Start()

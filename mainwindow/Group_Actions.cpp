@@ -184,7 +184,8 @@ void Group_Actions::Erase_Group_History()
             Q_EMIT Frame_Wanted(&panes_.details);
     };
     try {
-        for (auto ID = IDs.crbegin(); ID != IDs.crend(); ++ID) {
+        // Exit stops it between two contacts.
+        for (auto ID = IDs.crbegin(); ID != IDs.crend() && !Program_Ending(); ++ID) {
             Erase_Contact_History(*ID);
             panes_.list.Set_Pending_Mark(*ID, false);
             if (QString::number(*ID) == shown)
@@ -208,7 +209,7 @@ void Group_Actions::Delete_Group()
         panes_.list.Show_Contact_Count();
     };
     try {
-        for (auto ID = IDs.crbegin(); ID != IDs.crend(); ++ID) {
+        for (auto ID = IDs.crbegin(); ID != IDs.crend() && !Program_Ending(); ++ID) {
             Delete_Contact_Records(*ID);
             panes_.list.List()->Remove_Key(Make_Contact_Key(*ID));
         }

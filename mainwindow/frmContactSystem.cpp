@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,6 +53,7 @@
 #include "widgets/Named_Controls.h"
 #include "widgets/Page_Stack.h"
 #include "widgets/Window_Activation.h"
+#include "widgets/Window_Work.h"
 
 namespace G = GlobalVariables;
 
@@ -575,6 +577,17 @@ void frmContactSystem::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // Exit again while the first one waits (for an answer, for the message
+    // in hand) is that same Exit.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    const auto not_closing = qScopeGuard([this] { closing_ = false; });
+    // The windows that close with this one close also in the middle of their
+    // work, which ends with the program; they go once it has.
+    const Busy_Windows_May_Close windows_close;
     // An edit that cannot be stored keeps the window open, so it is not lost,
     // and with it the sender; only a real end stops it.
     if (!Save_Pending_Edits() || !Close_Planning_Window()) {
@@ -588,6 +601,9 @@ void frmContactSystem::closeEvent(QCloseEvent* event)
     closing_done_ = true;
     event->accept();
     if (End_Program_On_Close) {
+        // Whatever else still runs stops at its next safe point, and no wait
+        // holds the program any more.
+        Set_Program_Ending(true);
         QApplication::closeAllWindows();
         QApplication::quit();
     }

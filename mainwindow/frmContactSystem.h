@@ -164,5 +164,6 @@ private:
     QSplitter* Detail_Splitter = nullptr;           // event list / detail area
     Page_Stack* Detail_Area = nullptr;              // the detail frames
     int current_tab_ = 1;
+    bool closing_ = false;       // the close under way asks or waits
     bool closing_done_ = false;
 };

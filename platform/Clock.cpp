@@ -16,22 +16,60 @@
 
 namespace {
 
-QList<QPointer<QEventLoop>> wait_loops;
+// The loops of the waits under way: Wake_Waits ends the slices, the
+// program's end ends them all.
+QList<QPointer<QEventLoop>> slice_loops;
+QList<QPointer<QEventLoop>> other_loops;
+bool program_ending = false;
+std::function<void()> wait_observer;
+
+// Runs loop until it quits, known to the wake-ups meanwhile.
+void Run_Known_Loop(QEventLoop& loop, QList<QPointer<QEventLoop>>& known)
+{
+    known << QPointer<QEventLoop>(&loop);
+    loop.exec();
+    known.removeAll(QPointer<QEventLoop>(&loop));
+}
 
 // Runs an event loop for at most milliseconds, ended early by Wake_Waits.
-void Run_Wait_Loop(int milliseconds)
+void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known)
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance() || program_ending)
         return;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(milliseconds);
-    wait_loops << QPointer<QEventLoop>(&loop);
-    loop.exec();
-    wait_loops.removeAll(QPointer<QEventLoop>(&loop));
+    Run_Known_Loop(loop, known);
 }
+
+void (*wait_hook)(bool) = nullptr;
+
+// One wait that lets events run, from its beginning to its end: told to the
+// window side, and to a test's observer as it begins.
+class Wait_Scope {
+public:
+    Wait_Scope()
+    {
+        if (wait_hook)
+            wait_hook(true);
+        if (wait_observer) {
+            // Not again from a wait the observer itself runs into.
+            const std::function<void()> observer = std::exchange(wait_observer, {});
+            observer();
+            if (!wait_observer)
+                wait_observer = observer;
+        }
+    }
+    ~Wait_Scope()
+    {
+        if (wait_hook)
+            wait_hook(false);
+    }
+    Wait_Scope(const Wait_Scope&) = delete;
+    Wait_Scope& operator=(const Wait_Scope&) = delete;
+};
 
 class Real_Clock : public Clock {
 public:
@@ -45,16 +83,13 @@ public:
         QElapsedTimer elapsed;
         elapsed.start();
         const qint64 total = qint64(seconds * 1000.0);
-        while (elapsed.elapsed() < total) {
-            QEventLoop loop;
-            QTimer::singleShot(int(qMin<qint64>(total - elapsed.elapsed(), 100)), &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        while (elapsed.elapsed() < total && !program_ending)
+            Run_Wait_Loop(int(qMin<qint64>(total - elapsed.elapsed(), 100)), other_loops);
     }
 
     // Short, so a wait whose condition changes without Wake_Waits (a finished
     // process) still ends soon after.
-    void Wait_Slice() override { Run_Wait_Loop(100); }
+    void Wait_Slice() override { Run_Wait_Loop(100, slice_loops); }
 };
 
 Real_Clock real_clock;
@@ -101,14 +136,20 @@ QDateTime Local_Date_Time(const QDate& day, const QTime& time)
 
 void Time_Pause(double seconds)
 {
+    if (program_ending)
+        return;
+    const Wait_Scope wait;
     Current_Clock()->Pause(seconds);
 }
 
 bool Wait_Until(const std::function<bool()>& done, double timeout_seconds)
 {
     const QDateTime deadline = Now().addMSecs(qint64(timeout_seconds * 1000.0));
+    if (done())
+        return true;
+    const Wait_Scope wait;
     while (!done()) {
-        if (Now() >= deadline)
+        if (program_ending || Now() >= deadline)
             return done();
         Current_Clock()->Wait_Slice();
     }
@@ -117,9 +158,35 @@ bool Wait_Until(const std::function<bool()>& done, double timeout_seconds)
 
 void Wake_Waits()
 {
-    for (const QPointer<QEventLoop>& loop : wait_loops)
+    for (const QPointer<QEventLoop>& loop : std::as_const(slice_loops))
         if (loop)
             loop->quit();
+}
+
+void Set_Program_Ending(bool Ending)
+{
+    program_ending = Ending;
+    if (!Ending)
+        return;
+    for (QList<QPointer<QEventLoop>>* known : {&slice_loops, &other_loops})
+        for (const QPointer<QEventLoop>& loop : std::as_const(*known))
+            if (loop)
+                loop->quit();
+}
+
+bool Program_Ending()
+{
+    return program_ending;
+}
+
+void Set_Wait_Hook(void (*Hook)(bool Begins))
+{
+    wait_hook = Hook;
+}
+
+void Set_Wait_Observer(std::function<void()> Observer)
+{
+    wait_observer = std::move(Observer);
 }
 
 QThreadPool* Waiting_Work_Pool()
@@ -144,17 +211,27 @@ bool On_Application_Thread()
 
 } // namespace
 
+void Let_Events_Run()
+{
+    if (!On_Application_Thread() || program_ending || Database::Transaction_Open_Here())
+        return;
+    const Wait_Scope wait;
+    QCoreApplication::processEvents();
+}
+
 void Wait_Letting_Events(QFuture<void> future)
 {
-    if (On_Application_Thread()) {
+    if (On_Application_Thread() && !program_ending && !Database::Transaction_Open_Here()) {
+        const Wait_Scope wait;
         QEventLoop loop;
         QFutureWatcher<void> watcher;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         // A finished future is told as an event too: the events waiting
         // before it are handled even when the work was quick.
         watcher.setFuture(future);
-        // Ends with the work, or at once when the application quits.
-        loop.exec();
+        // Ends with the work, or at once when the program ends (after quit()
+        // the loop would return at once, and again).
+        Run_Known_Loop(loop, other_loops);
     }
     future.waitForFinished();
 }

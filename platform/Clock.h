@@ -44,7 +44,8 @@ QThreadPool* Waiting_Work_Pool();
 
 // Handles this thread's events (at least those already waiting) until
 // future has finished, then hands back what its work threw. Off the
-// application's thread, and once the application quits, it simply waits.
+// application's thread, once the program ends, and while a transaction of
+// this thread is open, it simply waits.
 void Wait_Letting_Events(QFuture<void> future);
 
 // Runs work on Waiting_Work_Pool() while this thread handles its events,
@@ -53,6 +54,28 @@ void Wait_Letting_Events(QFuture<void> future);
 // take far longer than its computing. Off the application's thread work
 // runs here. The caller keeps what work touches to itself until it is done.
 void Run_Letting_Events(const std::function<void()>& work);
+
+// ---- The program's end ----------------------------------------------------------
+// Set once Exit has been taken: from then on every wait that lets events run
+// returns at once (after quit() no event would be handled in it anyway), and
+// long work stops at its next safe point, keeping what it finished. Tests set
+// it back.
+void Set_Program_Ending(bool Ending);
+bool Program_Ending();
+
+// Handles the events waiting now: between two steps of long work the window
+// repaints and answers the user. Nothing once the program ends, nor while a
+// transaction of this thread is open (a handler would write inside it).
+void Let_Events_Run();
+
+// The window side's hook, told as each wait that lets events run begins
+// (true) and ends (false).
+void Set_Wait_Hook(void (*Hook)(bool Begins));
+
+// Test seam: called as each wait that lets events run begins (a pause, a
+// wait, Let_Events_Run, a wait for work aside), so a test can act as a user
+// would while long work waits. Empty: none.
+void Set_Wait_Observer(std::function<void()> Observer);
 
 // Test seam: installs a clock (nullptr restores the real one). Not owned.
 void Set_Clock(Clock* clock);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "platform/Clock.h"
 #include "platform/Database.h"
 
 const char* const Program_Title = "Brackenlead for Windows";
@@ -21,6 +22,8 @@ int Way_Out(int style)
 
 QString File_Dialog(File_Dialog_Kind kind, const QString& title, const QString& filter, const QString& start)
 {
+    if (Program_Ending())
+        return QString();
     if (file_dialog_handler)
         return file_dialog_handler(kind, title, filter, start);
     if (windows.file_dialog)
@@ -58,6 +61,11 @@ int Message_Box(const QString& text, int style, const QString& title)
         Database::After_Transactions([text, style, title] { Message_Box(text, style, title); });
         return vbOK;
     }
+    // After Exit no window is left to show a box over, and nobody to answer it.
+    if (Program_Ending()) {
+        qWarning().noquote() << (title.isEmpty() ? QString(Program_Title) : title) << ":" << text;
+        return Way_Out(style);
+    }
     if (message_box_handler)
         return message_box_handler(text, style, title);
     if (windows.message_box)
@@ -70,7 +78,9 @@ QString Input_Box(const QString& prompt, const QString& title, const QString& de
 {
     bool accepted = false;
     QString answer;
-    if (input_box_handler)
+    if (Program_Ending())
+        accepted = false;
+    else if (input_box_handler)
         answer = input_box_handler(prompt, title, default_text, &accepted);
     else if (windows.input_box)
         answer = windows.input_box(prompt, title, default_text, &accepted);

@@ -760,6 +760,9 @@ QString No_Mail_Program(const QString& command, bool configured, const QString& 
              "mail server), or set $SENDMAIL to the command of the one you use.";
 }
 
+// How long a mail program under way is given after Exit.
+constexpr int Exit_Wait_Ms = 5000;
+
 } // namespace
 
 void MAPIMessages::Send()
@@ -783,13 +786,19 @@ void MAPIMessages::Send()
     QObject::connect(&sendmail, &QProcess::stateChanged, [] { Wake_Waits(); });
     sendmail.start(found, arguments);
     Wait_Until([&] { return failed_to_start || sendmail.state() != QProcess::Starting; }, 60);
+    // After Exit the waits above hand out no events: the program is waited
+    // for as it is, a few seconds at most, so a message it took is known sent.
+    if (Program_Ending() && !failed_to_start)
+        sendmail.waitForStarted(Exit_Wait_Ms);
     if (failed_to_start || sendmail.state() == QProcess::Starting) {
         sendmail.kill();
         throw Mail_Program_Error(No_Mail_Program(command, !configured.isEmpty(), sendmail.errorString()));
     }
     sendmail.write(message);
     sendmail.closeWriteChannel();
-    const bool finished = Wait_Until([&] { return sendmail.state() == QProcess::NotRunning; }, 300);
+    bool finished = Wait_Until([&] { return sendmail.state() == QProcess::NotRunning; }, 300);
+    if (!finished && Program_Ending())
+        finished = sendmail.waitForFinished(Exit_Wait_Ms);
     if (!finished) {
         sendmail.kill();
         sendmail.waitForFinished(2000);

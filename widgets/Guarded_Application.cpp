@@ -6,6 +6,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Program_Error.h"
+#include "widgets/Window_Work.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void Say_Failure(const QString& text)
 Guarded_Application::Guarded_Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    Follow_Window_Work();
 }
 
 bool Guarded_Application::notify(QObject* receiver, QEvent* event)
@@ -42,7 +44,7 @@ bool Guarded_Application::notify(QObject* receiver, QEvent* event)
     // The handler may have deleted the receiver before it threw.
     const QPointer<QObject> guarded(receiver);
     try {
-        return QApplication::notify(receiver, event);
+        return Deliver_As_Window_Work(receiver, event, [&] { return QApplication::notify(receiver, event); });
     } catch (const std::exception& e) {
         Say_Failure("Error on " + Acting_Control(guarded) + ": " + Error_Description(e));
     } catch (...) {

@@ -4,7 +4,8 @@
 // message box, "Error on " + the control + ": " + the description, and the
 // program goes on: nothing thrown ever reaches the event loop, where it would
 // end the program and lose the unsaved work of every window. Handlers say
-// their own failures first; this is the last guard.
+// their own failures first; this is the last guard. Every event is handled
+// as its window's work (Window_Work.h), so no window goes while its work runs.
 
 #include <QApplication>
 

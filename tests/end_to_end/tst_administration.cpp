@@ -19,6 +19,7 @@
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Msmtp_Sendmail.h"
 #include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -191,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_administration)
+WINDOW_TEST_MAIN(tst_administration)
 #include "tst_administration.moc"

@@ -14,6 +14,7 @@
 #include "tests/support/Report_Capture.h"
 #include "tests/support/Scripted_Spell_Check.h"
 #include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -134,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_contact_actions)
+WINDOW_TEST_MAIN(tst_contact_actions)
 #include "tst_contact_actions.moc"

@@ -17,6 +17,7 @@
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Msmtp_Sendmail.h"
 #include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -191,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_group_broadcast_smtp)
+WINDOW_TEST_MAIN(tst_group_broadcast_smtp)
 #include "tst_group_broadcast_smtp.moc"

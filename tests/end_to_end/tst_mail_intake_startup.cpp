@@ -15,6 +15,7 @@
 #include "tests/support/Test_Maildir.h"
 #include "tests/support/Test_Support.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_mail_intake_startup : public QObject {
     Q_OBJECT
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_mail_intake_startup)
+WINDOW_TEST_MAIN(tst_mail_intake_startup)
 #include "tst_mail_intake_startup.moc"

@@ -22,6 +22,7 @@
 #include "tests/support/Ftp_Server.h"
 #include "tests/support/Report_Capture.h"
 #include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -337,5 +338,5 @@ void tst_planning_setup::an_ftp_source_imported_now_and_by_the_menu()
                                                "contact group to get an updated listing"}));
 }
 
-QTEST_MAIN(tst_planning_setup)
+WINDOW_TEST_MAIN(tst_planning_setup)
 #include "tst_planning_setup.moc"

@@ -22,6 +22,7 @@
 #include "tests/support/Test_Support.h"
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -152,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_unmatched_to_contact)
+WINDOW_TEST_MAIN(tst_unmatched_to_contact)
 #include "tst_unmatched_to_contact.moc"

@@ -15,6 +15,7 @@
 #include "tests/support/Find_Control.h"
 #include "tests/support/Smtp_Test_Server.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(Workflow_Smtp_Test)
+WINDOW_TEST_MAIN(Workflow_Smtp_Test)
 #include "tst_workflow_smtp.moc"

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Scripted_Spell_Check.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -669,5 +670,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_action_frames)
+WINDOW_TEST_MAIN(tst_action_frames)
 #include "tst_action_frames.moc"

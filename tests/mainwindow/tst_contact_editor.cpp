@@ -17,6 +17,7 @@
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -1123,5 +1124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_contact_editor)
+WINDOW_TEST_MAIN(tst_contact_editor)
 #include "tst_contact_editor.moc"

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Report_Capture.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -720,5 +721,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_contact_groups)
+WINDOW_TEST_MAIN(tst_contact_groups)
 #include "tst_contact_groups.moc"

@@ -15,6 +15,7 @@
 #include "tests/support/Test_Support.h"
 #include "widgets/Report_Pages.h"
 #include "widgets/Report_Preview_Window.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_contact_reports)
+WINDOW_TEST_MAIN(tst_contact_reports)
 #include "tst_contact_reports.moc"

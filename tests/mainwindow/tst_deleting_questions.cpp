@@ -15,6 +15,7 @@
 #include "mainwindow/pages/Unmatched_Page.h"
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_deleting_questions)
+WINDOW_TEST_MAIN(tst_deleting_questions)
 #include "tst_deleting_questions.moc"

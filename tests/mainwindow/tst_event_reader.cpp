@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Report_Capture.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -323,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_event_reader)
+WINDOW_TEST_MAIN(tst_event_reader)
 #include "tst_event_reader.moc"

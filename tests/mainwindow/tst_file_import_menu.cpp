@@ -13,6 +13,7 @@
 #include "tests/support/Lead_Sources.h"
 #include "tests/support/Test_Support.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 class File_Import_Menu_Test : public QObject {
     Q_OBJECT
@@ -109,5 +110,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(File_Import_Menu_Test)
+WINDOW_TEST_MAIN(File_Import_Menu_Test)
 #include "tst_file_import_menu.moc"

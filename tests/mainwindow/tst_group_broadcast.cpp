@@ -15,6 +15,7 @@
 #include "mainwindow/Group_Actions.h"
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -428,5 +429,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_group_broadcast)
+WINDOW_TEST_MAIN(tst_group_broadcast)
 #include "tst_group_broadcast.moc"

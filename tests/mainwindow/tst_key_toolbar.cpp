@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "widgets/Key_Toolbar.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_key_toolbar : public QObject {
     Q_OBJECT
@@ -44,5 +45,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_key_toolbar)
+WINDOW_TEST_MAIN(tst_key_toolbar)
 #include "tst_key_toolbar.moc"

@@ -19,6 +19,7 @@
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_keyboard : public QObject {
     Q_OBJECT
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_keyboard)
+WINDOW_TEST_MAIN(tst_keyboard)
 #include "tst_keyboard.moc"

@@ -12,6 +12,7 @@
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_list_rows : public QObject {
     Q_OBJECT
@@ -226,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_list_rows)
+WINDOW_TEST_MAIN(tst_list_rows)
 #include "tst_list_rows.moc"

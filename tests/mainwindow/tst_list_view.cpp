@@ -4,6 +4,7 @@
 
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 List_Row Row(const QString& key, const QString& text)
@@ -346,5 +347,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(List_View_Test)
+WINDOW_TEST_MAIN(List_View_Test)
 #include "tst_list_view.moc"

@@ -21,6 +21,7 @@
 #include "tests/support/Test_Support.h"
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_mail_unmatched_page)
+WINDOW_TEST_MAIN(tst_mail_unmatched_page)
 #include "tst_mail_unmatched_page.moc"

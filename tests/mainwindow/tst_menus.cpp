@@ -21,6 +21,7 @@
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Find_Control.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_menus)
+WINDOW_TEST_MAIN(tst_menus)
 #include "tst_menus.moc"

@@ -11,6 +11,7 @@
 #include "core/List_Rows.h"
 #include "mail/Mapi_Fetch.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -229,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_new_mail)
+WINDOW_TEST_MAIN(tst_new_mail)
 #include "tst_new_mail.moc"

@@ -19,6 +19,7 @@
 #include "tests/support/Test_Support.h"
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -366,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(Outbox_Tab_Test)
+WINDOW_TEST_MAIN(Outbox_Tab_Test)
 #include "tst_outbox_tab.moc"

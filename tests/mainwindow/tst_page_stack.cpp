@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "widgets/Page_Stack.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_page_stack : public QObject {
     Q_OBJECT
@@ -36,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_page_stack)
+WINDOW_TEST_MAIN(tst_page_stack)
 #include "tst_page_stack.moc"

@@ -12,6 +12,7 @@
 #include "mainwindow/pages/ToDo_Page.h"
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -380,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_record_todo)
+WINDOW_TEST_MAIN(tst_record_todo)
 #include "tst_record_todo.moc"

@@ -25,6 +25,7 @@
 #include "tests/support/Test_Maildir.h"
 #include "tests/support/Test_Support.h"
 #include <QTextBrowser>
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -771,5 +772,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_start_up)
+WINDOW_TEST_MAIN(tst_start_up)
 #include "tst_start_up.moc"

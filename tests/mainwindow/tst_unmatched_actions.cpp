@@ -24,6 +24,7 @@
 #include "tests/support/Test_Support.h"
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -556,5 +557,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_unmatched_actions)
+WINDOW_TEST_MAIN(tst_unmatched_actions)
 #include "tst_unmatched_actions.moc"

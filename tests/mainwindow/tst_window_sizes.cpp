@@ -19,6 +19,7 @@
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -246,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_window_sizes)
+WINDOW_TEST_MAIN(tst_window_sizes)
 #include "tst_window_sizes.moc"

@@ -10,6 +10,7 @@
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "widgets/Key_Toolbar.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -234,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_catalog_quote)
+WINDOW_TEST_MAIN(tst_catalog_quote)
 #include "tst_catalog_quote.moc"

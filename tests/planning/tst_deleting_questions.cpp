@@ -12,6 +12,7 @@
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Find_Control.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -143,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_deleting_questions)
+WINDOW_TEST_MAIN(tst_deleting_questions)
 #include "tst_deleting_questions.moc"

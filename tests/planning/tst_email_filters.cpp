@@ -8,6 +8,7 @@
 #include "leadimport/Email_Lead_Import.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Recording_Main_Window.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -430,5 +431,5 @@ void tst_email_filters::a_filter_whose_delete_fails_keeps_its_rules()
     QVERIFY(tree->Find_Node("ISC" + id));
 }
 
-QTEST_MAIN(tst_email_filters)
+WINDOW_TEST_MAIN(tst_email_filters)
 #include "tst_email_filters.moc"

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -195,5 +196,5 @@ void tst_email_templates::the_message_is_spell_checked()
              QString("Recieve it"));
 }
 
-QTEST_MAIN(tst_email_templates)
+WINDOW_TEST_MAIN(tst_email_templates)
 #include "tst_email_templates.moc"

@@ -7,6 +7,7 @@
 #include "planning/pages/File_Import_Source_Editor.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Lead_Sources.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -349,5 +350,5 @@ void tst_file_import_sources::import_now_while_another_program_holds_the_databas
     QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join('\n')));
 }
 
-QTEST_MAIN(tst_file_import_sources)
+WINDOW_TEST_MAIN(tst_file_import_sources)
 #include "tst_file_import_sources.moc"

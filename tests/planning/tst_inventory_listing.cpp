@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -329,5 +330,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_inventory_listing)
+WINDOW_TEST_MAIN(tst_inventory_listing)
 #include "tst_inventory_listing.moc"

@@ -11,6 +11,7 @@
 #include "planning/frmPassword.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -109,5 +110,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_log_in_password)
+WINDOW_TEST_MAIN(tst_log_in_password)
 #include "tst_log_in_password.moc"

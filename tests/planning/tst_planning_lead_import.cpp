@@ -14,6 +14,7 @@
 #include "tests/support/Ftp_Server.h"
 #include "tests/support/Lead_Sources.h"
 #include "tests/support/Test_Maildir.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -150,5 +151,5 @@ void tst_planning_lead_import::an_ftp_source_imported_now_and_automatically()
                                              "contact group to get an updated listing"}));
 }
 
-QTEST_MAIN(tst_planning_lead_import)
+WINDOW_TEST_MAIN(tst_planning_lead_import)
 #include "tst_planning_lead_import.moc"

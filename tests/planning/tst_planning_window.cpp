@@ -8,6 +8,7 @@
 #include "planning/pages/Editor_Page.h"
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -467,5 +468,5 @@ void tst_planning_window::one_window_released_on_closing()
     QCOMPARE(f.Tabs("TabStrip1")->currentIndex(), 0);
 }
 
-QTEST_MAIN(tst_planning_window)
+WINDOW_TEST_MAIN(tst_planning_window)
 #include "tst_planning_window.moc"

@@ -11,6 +11,7 @@
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
 
 class tst_planning_workflow_run : public QObject {
     Q_OBJECT
@@ -83,5 +84,5 @@ void tst_planning_workflow_run::steps_set_up_in_the_planning_window_reach_the_se
     SMTP_Session::Set_Port_Override(0);
 }
 
-QTEST_MAIN(tst_planning_workflow_run)
+WINDOW_TEST_MAIN(tst_planning_workflow_run)
 #include "tst_planning_workflow_run.moc"

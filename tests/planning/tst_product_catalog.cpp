@@ -7,6 +7,7 @@
 #include "core/Main_Window_Planning.h"
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -310,5 +311,5 @@ void tst_product_catalog::a_rename_that_fails_part_way_changes_nothing()
     QCOMPARE(main_window.changes, 0);
 }
 
-QTEST_MAIN(tst_product_catalog)
+WINDOW_TEST_MAIN(tst_product_catalog)
 #include "tst_product_catalog.moc"

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -238,5 +239,5 @@ void tst_quote_templates::edits_not_saved_stay_while_other_pages_are_shown()
     QCOMPARE(Shown(f, "txtFrameQuoteTemplateEdit_Subject"), QString("From elsewhere"));
 }
 
-QTEST_MAIN(tst_quote_templates)
+WINDOW_TEST_MAIN(tst_quote_templates)
 #include "tst_quote_templates.moc"

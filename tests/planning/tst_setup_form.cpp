@@ -19,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace G = GlobalVariables;
 
@@ -517,5 +518,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_setup_form)
+WINDOW_TEST_MAIN(tst_setup_form)
 #include "tst_setup_form.moc"

@@ -23,6 +23,7 @@
 #include "tests/support/Find_Control.h"
 #include "tests/support/Report_Capture.h"
 #include "tests/support/Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -387,5 +388,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_viewers)
+WINDOW_TEST_MAIN(tst_viewers)
 #include "tst_viewers.moc"

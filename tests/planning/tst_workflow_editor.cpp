@@ -7,6 +7,7 @@
 #include "planning/pages/Product_Catalog.h"
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
+#include "tests/support/Window_Test_Main.h"
 
 namespace {
 
@@ -383,5 +384,5 @@ void tst_workflow_editor::a_product_without_a_name_takes_steps()
     QCOMPARE(tree->Find_Node("PTB")->text(0), QString("(no name)"));
 }
 
-QTEST_MAIN(tst_workflow_editor)
+WINDOW_TEST_MAIN(tst_workflow_editor)
 #include "tst_workflow_editor.moc"
