@@ -166,6 +166,8 @@ void Automatic_File_Import()
             Message_Box("Import of " + name + " failed: " + Error_Description(e));
         }
     }
+    if (Program_Ending())
+        return;
     Message_Box("All import sources have been integrated. \r\nRequery your current contact group to get an "
                 "updated listing");
 }

@@ -54,12 +54,14 @@ public:
     {
         if (wait_hook)
             wait_hook(true);
-        if (wait_observer) {
-            // Not again from a wait the observer itself runs into.
-            const std::function<void()> observer = std::exchange(wait_observer, {});
+        // Not again from a wait the observer itself runs into; a copy, as
+        // the observer may put another in its place.
+        static bool observing = false;
+        if (wait_observer && !observing) {
+            observing = true;
+            const std::function<void()> observer = wait_observer;
             observer();
-            if (!wait_observer)
-                wait_observer = observer;
+            observing = false;
         }
     }
     ~Wait_Scope()

@@ -1,0 +1,738 @@
+// Long work that lets the window's events run, and what a user can do while
+// it waits: close the window it runs in, press Exit, close every other
+// window, run Get eMail, or act on the same rows. Whatever they do, nothing
+// crashes or hangs, Exit ends the work within seconds and leaves no window,
+// and every step of the work is stored whole or not at all.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextEdit>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/Contact_Removal.h"
+#include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
+#include "core/Outbox_Posting.h"
+#include "core/Settings.h"
+#include "mail/Mapi_Fetch.h"
+#include "mainwindow/dialogs/frmHelpBrowser.h"
+#include "mainwindow/frmContactSystem.h"
+#include "mainwindow/pages/Outbox_Page.h"
+#include "planning/Administration_Windows.h"
+#include "planning/frmProductCatalogQuote.h"
+#include "planning/pages/Product_Catalog_Model.h"
+#include "planning/frmPlanning.h"
+#include "planning/Planning_Tree.h"
+#include "platform/Clock.h"
+#include "tests/mainwindow/Main_Window_Test_Support.h"
+#include "tests/support/Ftp_Server.h"
+#include "tests/support/Lead_Sources.h"
+#include "tests/support/Msmtp_Sendmail.h"
+#include "tests/support/Smtp_Test_Server.h"
+#include "tests/support/Window_Test_Main.h"
+#include "widgets/Key_Toolbar.h"
+#include "widgets/Window_Work.h"
+
+namespace {
+
+QByteArray Mail(const QString& from, const QString& subject)
+{
+    return ("From: " + from + "\nTo: sales@dealer.example\nSubject: " + subject
+            + "\nDate: Tue, 08 Dec 2026 09:15:00 +0000\nMIME-Version: 1.0\n"
+              "Content-Type: text/plain; charset=utf-8\n\nAbout the offer.\n")
+        .toUtf8();
+}
+
+QByteArray Lead_Lines(int count)
+{
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += QString("First%1,,Last%1,lead%1@example.com\r\n").arg(i).toUtf8();
+    return lines;
+}
+
+class Working_Folder {
+public:
+    explicit Working_Folder(const QString& folder)
+        : old_(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~Working_Folder() { QDir::setCurrent(old_); }
+
+private:
+    QString old_;
+};
+
+struct Work_Fixture {
+    Test_Program_Folder folder;
+    Test_Maildir maildir;
+    Test_Clock clock;
+    Scripted_Dialogs dialogs;
+    Database db{folder.Db()};
+    std::unique_ptr<Ftp_Server> ftp;
+    std::unique_ptr<Smtp_Test_Server> smtp;
+    std::unique_ptr<Msmtp_Sendmail> sendmail;
+    std::unique_ptr<frmContactSystem> window;
+    QPointer<QWidget> command_window;   // where the command was started
+    QSet<QString> filed_at_start;       // messages with a row when the command began
+    QList<qint64> contacts;             // the contacts the command works on
+
+    ~Work_Fixture()
+    {
+        MAPISession1().SignOff();
+        // The windows left open go before the next case.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window.get() && top->testAttribute(Qt::WA_DeleteOnClose))
+                top->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.reset();
+        Set_Wait_Observer({});
+    }
+
+    frmContactSystem& W() { return *window; }
+    int Count(const QString& sql, const QVariantList& params = {}) { return db.Scalar(sql, params).toInt(); }
+
+    // Each message has a unique name in the store; the rows hold it as their id.
+    QSet<QString> Store_Ids() const
+    {
+        QSet<QString> ids;
+        for (const QString& file : maildir.Files())
+            ids.insert(QFileInfo(file).fileName().section(':', 0, 0));
+        return ids;
+    }
+    QSet<QString> Filed_Ids()
+    {
+        QSet<QString> ids;
+        for (const QSqlRecord& row : db.Select("SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
+                                               "('Email In', 'Email Convert') UNION ALL "
+                                               "SELECT Email_Unique_ID FROM NewEmails"))
+            ids.insert(Db_Text(row, "id"));
+        return ids;
+    }
+    void Deliver_From_Strangers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            maildir.Deliver_Content(Mail(QString("stranger%1@example.org").arg(i % 3), QString("Question %1").arg(i)));
+    }
+    qint64 Add_Contact(const QString& first, const QString& email, const QString& product = QString())
+    {
+        const qint64 id = db.Insert(
+            "INSERT INTO Contacts (FirstName, LastName, Email, Product, Workflow_Start_Date, Contact_Received_Date) "
+            "VALUES (?, 'Buyer', ?, ?, ?, ?)",
+            {first, email, product, clock.Now().addDays(-1), clock.Now().addDays(-1)});
+        contacts << id;
+        return id;
+    }
+    void Get_Mail() { W().mnu_Get_Mapi_Mail_Click(); }
+    void Show_Unmatched()
+    {
+        Get_Mail();
+        W().TabStrip1_Click(3);
+        Click_Row(Control<List_View>(window.get(), "ListUnmatched"),
+                  Control<List_View>(window.get(), "ListUnmatched")->Row_At(1));
+        filed_at_start = Filed_Ids();
+    }
+    void Show_Contact(qint64 id)
+    {
+        W().Contact_On_Display->Setup_The_Contacts_Tree(W().Contacts_Where_Clause);
+        List_View* list = Control<List_View>(window.get(), "ListContacts");
+        Click_Row(list, list->Find_Key(Make_Contact_Key(id)));
+    }
+    // A file import source over a local lead file, or a file on the FTP peer.
+    void Add_Lead_Source(bool by_ftp, int leads)
+    {
+        if (by_ftp) {
+            ftp = std::make_unique<Ftp_Server>();
+            QVERIFY(ftp->Started());
+            ftp->Write_File("today.csv", Lead_Lines(leads));
+            Add_Contact_Source(db, "Site", {{"Type_Of_Source", "FTP"}, {"Domain_Name", ftp->Host()},
+                                            {"Path_For_File", "today.csv"}, {"Username", "leads"},
+                                            {"Password", "secret"}, {"Delete_Remote_File_When_Done", true},
+                                            {"Automatically_Import", true}});
+        } else {
+            Add_Contact_Source(db, "Site", {{"Path_For_File", folder.Write_File("leads.csv", Lead_Lines(leads))},
+                                            {"Automatically_Import", true}});
+        }
+    }
+    Planning_Tree* Open_Import_Sources()
+    {
+        Show_Planning_Window();
+        QWidget* planning = Planning_Window();
+        auto* tabs = Control<QTabBar>(planning, "TabStrip1");
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        auto* inner = Control<QTabBar>(planning, "TabImportFilters");
+        QTest::mouseClick(inner, Qt::LeftButton, {}, inner->tabRect(1).center());
+        auto* tree = Control<Planning_Tree>(planning, "TreeImportSources");
+        Click_Node(tree, "IFSSite");
+        return tree;
+    }
+    static void Click_Node(Planning_Tree* tree, const QString& key)
+    {
+        QTreeWidgetItem* node = tree->Find_Node(key);
+        QVERIFY2(node, qPrintable(key));
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    }
+    void Erase_Or_Delete_Group(const char* key)
+    {
+        When_Modal_Shown([](QWidget* dialog) {
+            QTest::mouseClick(Control<QPushButton>(dialog, "OK"), Qt::LeftButton);
+        });
+        Click_Tool(window.get(), "Toolbar1", key);
+    }
+    // Messages matched to the contacts, filed as their events.
+    void File_Mail_Of_Contacts(int per_contact)
+    {
+        for (const qint64 id : std::as_const(contacts))
+            for (int i = 0; i < per_contact; ++i)
+                maildir.Deliver_Content(
+                    Mail(db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {id}).toString(), QString("Re %1").arg(i)));
+    }
+};
+
+// Filed messages and the store agree: a message filed when the command began
+// has its row exactly while its copy is in the store (a copy deleted without
+// its row would be lost; a row deleted without its copy would come in again).
+void Check_Store_Agrees(Work_Fixture& f)
+{
+    const QSet<QString> store = f.Store_Ids();
+    const QSet<QString> filed = f.Filed_Ids();
+    for (const QString& id : std::as_const(f.filed_at_start))
+        QVERIFY2(filed.contains(id) == store.contains(id),
+                 qPrintable(id + (filed.contains(id) ? " has its row, not its message" : " has its message, no row")));
+}
+
+// No message is filed twice.
+void Check_Filed_Once(Work_Fixture& f)
+{
+    QCOMPARE(f.Count("SELECT count(*) FROM (SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
+                     "('Email In', 'Email Convert') UNION ALL SELECT Email_Unique_ID FROM NewEmails)"),
+             f.Filed_Ids().size());
+}
+
+struct Command {
+    // Data and settings, before the window is made.
+    std::function<void(Work_Fixture&)> prepare;
+    // Pages and windows, once it is shown; the widget the user starts the command in.
+    std::function<QWidget*(Work_Fixture&)> open;
+    std::function<void(Work_Fixture&)> run;
+    // What the user does to the rows the command works on.
+    std::function<void(Work_Fixture&)> same_rows;
+    // The rows after it; ended: Exit came meanwhile.
+    std::function<void(Work_Fixture&, bool ended)> check;
+    int act_at_wait = 1;   // the user acts in this wait of the command
+    bool starts_up = false;   // the command is the start-up: the window is not shown before
+};
+
+void Check_Leads(Work_Fixture& f, bool ended)
+{
+    const int stored = f.Count("SELECT count(*) FROM Contacts");
+    QCOMPARE(f.Count("SELECT count(DISTINCT Email) FROM Contacts"), stored);
+    if (!ended)
+        QCOMPARE(stored, 2000);
+    QVERIFY(stored <= 2000);
+}
+
+// Every lead is somewhere: a contact, the server's file, or the copy kept.
+void Check_Ftp_Leads(Work_Fixture& f, bool ended)
+{
+    Check_Leads(f, ended);
+    const bool kept = !QDir(f.folder.Path("data")).entryList({"ldata*.txt"}, QDir::Files).isEmpty();
+    const bool on_server = f.ftp->Has_File("today.csv");
+    if (!ended)
+        QVERIFY(!on_server && !kept);
+    else
+        QVERIFY(f.Count("SELECT count(*) FROM Contacts") == 2000 || on_server || kept);
+    // A copy that the server still has is not kept beside it.
+    QVERIFY(!(on_server && kept));
+}
+
+std::map<QString, Command> Commands()
+{
+    std::map<QString, Command> commands;
+    const auto file_import = [](bool by_ftp) {
+        return Command{
+            [by_ftp](Work_Fixture& f) { f.Add_Lead_Source(by_ftp, 2000); },
+            [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+            [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger(); },
+            [](Work_Fixture& f) {
+                Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+                QVERIFY(f.dialogs.Shown("A file import is already running."));
+            },
+            by_ftp ? Check_Ftp_Leads : Check_Leads, 3};
+    };
+    commands["local file import"] = file_import(false);
+    commands["FTP file import"] = file_import(true);
+    commands["Import Now"] = Command{
+        [](Work_Fixture& f) { f.Add_Lead_Source(false, 2000); },
+        [](Work_Fixture& f) -> QWidget* { f.Open_Import_Sources(); return Planning_Window(); },
+        [](Work_Fixture& f) { f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite"); },
+        [](Work_Fixture& f) {
+            f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite");
+            QVERIFY(f.dialogs.Shown("A file import is already running."));
+        },
+        Check_Leads, 3};
+    const auto intake = [](bool by_tab) {
+        return Command{
+            [](Work_Fixture& f) {
+                f.Add_Contact("Ann", "ann@example.com");
+                f.Deliver_From_Strangers(20);
+                f.File_Mail_Of_Contacts(5);
+            },
+            [by_tab](Work_Fixture& f) -> QWidget* {
+                // Signed on, as after the start-up.
+                if (by_tab)
+                    Mapi_Sign_On();
+                return f.window.get();
+            },
+            [by_tab](Work_Fixture& f) {
+                if (by_tab)
+                    Click_Tab_On_Screen(f.window.get(), 3);
+                else
+                    f.Get_Mail();
+            },
+            [](Work_Fixture& f) {
+                // The unmatched e-mails filed so far go while the rest are filed.
+                Click_Tool(f.window.get(), "ToolUnmatchedAll", "DeleteAll");
+            },
+            [](Work_Fixture& f, bool ended) {
+                Check_Filed_Once(f);
+                // Each message is filed, or deleted with its row; after Exit
+                // some wait in the store for the next run.
+                if (!ended)
+                    for (const QString& id : f.Store_Ids())
+                        QVERIFY2(f.Filed_Ids().contains(id), qPrintable(id));
+            },
+            2};
+    };
+    commands["Get eMail"] = intake(false);
+    commands["tab click"] = intake(true);
+
+    commands["Process Workflows with SMTP"] = Command{
+        [](Work_Fixture& f) {
+            f.smtp = std::make_unique<Smtp_Test_Server>();
+            QVERIFY(f.smtp->Started());
+            f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                         "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
+                         {"127.0.0.1:" + QString::number(f.smtp->Port())});
+            f.db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
+            f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
+                         "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
+                         "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', 'sales@example.com', 'Sales')");
+            for (int i = 0; i < 6; ++i)
+                f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i), "Car");
+        },
+        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+        [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuProcessWorkflows")->trigger(); },
+        // The last contact is deleted before its turn.
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
+        [](Work_Fixture& f, bool ended) {
+            for (const qint64 id : std::as_const(f.contacts)) {
+                const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
+                const int steps =
+                    f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ? AND Out_Timeline_Event_Number = 1",
+                            {id})
+                    + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND Timeline_Step_Number = 1",
+                              {id});
+                QVERIFY(steps <= (exists ? 1 : 0));
+                if (exists && !ended)
+                    QCOMPARE(steps, 1);
+            }
+        },
+        3};
+
+    commands["Send All through the mail client"] = Command{
+        [](Work_Fixture& f) {
+            f.smtp = std::make_unique<Smtp_Test_Server>();
+            QVERIFY(f.smtp->Started());
+            f.sendmail = std::make_unique<Msmtp_Sendmail>(f.smtp->Port());
+            f.clock.real_time_waits = true;
+            f.db.Execute("UPDATE Settings SET DefaultEmailAddress = 'owner@example.com', DefaultEmailName = 'Owner'");
+            for (int i = 0; i < 4; ++i) {
+                const qint64 id = f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i));
+                QVERIFY(Send_To_Outbox(id, QString("buyer%1@example.com").arg(i), "Buyer", QString("Offer %1").arg(i),
+                                       "Our offer", "owner@example.com", "Owner", QString(), 0, "Email Out",
+                                       f.clock.Now().addSecs(-60), 0));
+            }
+        },
+        [](Work_Fixture& f) -> QWidget* {
+            f.W().TabStrip1_Click(4);
+            return Control<Outbox_Page>(f.window.get(), "frameOutbox");
+        },
+        [](Work_Fixture& f) { Click_Tool(f.window.get(), "ToolOutboxAll", "MapiSend"); },
+        // The last entry is deleted before its turn.
+        [](Work_Fixture& f) {
+            f.db.Execute("DELETE FROM Outbox WHERE Out_Contact_ID = ?", {f.contacts.last()});
+        },
+        [](Work_Fixture& f, bool ended) {
+            // Each entry is in the outbox or in its contact's history, never both, and was sent at most once.
+            int sent = 0;
+            for (const qint64 id : std::as_const(f.contacts)) {
+                const int waiting = f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ?", {id});
+                const int filed = f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {id});
+                QVERIFY(waiting + filed <= 1);
+                sent += filed;
+                if (!ended && id != f.contacts.last())
+                    QCOMPARE(filed, 1);
+            }
+            QCOMPARE(f.smtp->Messages().size(), sent);
+        },
+        1};
+
+    const auto unmatched = [](const QString& key) {
+        return Command{
+            [](Work_Fixture& f) {
+                f.Deliver_From_Strangers(6);
+                f.db.Execute("UPDATE Settings SET Confirm_Email_Deletes = 1");
+            },
+            [](Work_Fixture& f) -> QWidget* {
+                f.Show_Unmatched();
+                // Another message came: the store is listed anew for each delete.
+                f.maildir.Deliver_Content(Mail("other@example.org", "Unread"));
+                return Control<List_View>(f.window.get(), "ListUnmatched");
+            },
+            [key](Work_Fixture& f) {
+                if (key == "SDelete")
+                    Click_Tool_Menu(f.window.get(), "ToolUnmatchedActions", "Delete", key);
+                else
+                    Click_Tool(f.window.get(), key == "DeleteAll" ? "ToolUnmatchedAll" : "ToolUnmatchedActions", key);
+            },
+            // The last e-mail listed becomes a contact's.
+            [](Work_Fixture& f) {
+                List_View* list = Control<List_View>(f.window.get(), "ListUnmatched");
+                Click_Row(list, list->Row_At(list->Row_Count()));
+                Click_Tool(f.window.get(), "ToolUnmatchedActions", "Convert");
+            },
+            [](Work_Fixture& f, bool) {
+                Check_Store_Agrees(f);
+                Check_Filed_Once(f);
+            },
+            1};
+    };
+    commands["unmatched Delete"] = unmatched("Delete");
+    commands["unmatched Delete All"] = unmatched("DeleteAll");
+    commands["unmatched Junk"] = unmatched("Junk");
+    commands["unmatched delete from sender"] = unmatched("SDelete");
+
+    const auto filed_mail_of_contacts = [](Work_Fixture& f) {
+        for (int i = 0; i < 3; ++i)
+            f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i));
+        f.File_Mail_Of_Contacts(3);
+    };
+    const auto file_and_list = [](Work_Fixture& f) -> QWidget* {
+        f.Get_Mail();
+        f.filed_at_start = f.Filed_Ids();
+        f.maildir.Deliver_Content(Mail("other@example.org", "Unread"));
+        f.Show_Contact(f.contacts.first());
+        return Control<List_View>(f.window.get(), "ListContacts");
+    };
+    const auto store_agrees = [](Work_Fixture& f, bool) { Check_Store_Agrees(f); };
+    commands["contact removal"] = Command{
+        filed_mail_of_contacts, file_and_list,
+        [](Work_Fixture& f) { Click_Tool(f.window.get(), "ToolContactActions", "Delete"); },
+        // Delete pressed again on the contact still shown.
+        [](Work_Fixture& f) { Click_Tool(f.window.get(), "ToolContactActions", "Delete"); },
+        [store_agrees](Work_Fixture& f, bool ended) {
+            store_agrees(f, ended);
+            QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {f.contacts.first()}), 0);
+        },
+        1};
+    commands["group erase"] = Command{
+        filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("EraseHistory"); },
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+    commands["group delete"] = Command{
+        filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("Delete"); },
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+
+    commands["group broadcast"] = Command{
+        [](Work_Fixture& f) {
+            f.db.Execute("UPDATE Settings SET DefaultEmailAddress = 'owner@example.com', DefaultEmailName = 'Owner'");
+            for (int i = 0; i < 5; ++i)
+                f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i));
+        },
+        [](Work_Fixture& f) -> QWidget* {
+            f.Show_Contact(f.contacts.first());
+            Click_Tool(f.window.get(), "Toolbar1", "APB");
+            Control<QLineEdit>(f.window.get(), "txtFrameSchedule_Subject")->setText("Sale");
+            Control<QPlainTextEdit>(f.window.get(), "txtFrameSchedule_Message")->setPlainText("This week only");
+            Control<QLineEdit>(f.window.get(), "txtFrameSchedule_Hour")->setText("16");
+            Control<QLineEdit>(f.window.get(), "txtFrameSchedule_Minutes")->setText("30");
+            return Control<QWidget>(f.window.get(), "frameSchedule");
+        },
+        [](Work_Fixture& f) { Click_Tool(f.window.get(), "ToolSchedule", "Schedule"); },
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
+        [](Work_Fixture& f, bool ended) {
+            for (const qint64 id : std::as_const(f.contacts)) {
+                const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
+                const int posted = f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ?", {id});
+                QVERIFY(posted <= (exists ? 1 : 0));
+                if (exists && !ended)
+                    QCOMPARE(posted, 1);
+            }
+        },
+        2};
+
+    commands["start-up"] = Command{
+        [](Work_Fixture& f) { f.Deliver_From_Strangers(4); },
+        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+        [](Work_Fixture& f) {
+            Working_Folder here(f.folder.Folder());
+            f.W().Start_Up();
+        },
+        {},
+        [](Work_Fixture& f, bool ended) {
+            Check_Filed_Once(f);
+            if (!ended)
+                QCOMPARE(f.Filed_Ids(), f.Store_Ids());
+        },
+        1, true};
+    return commands;
+}
+
+const char* const Actions[] = {"close its window", "Exit", "close the other windows", "Get eMail", "same rows"};
+
+} // namespace
+
+class tst_long_work : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { MAPISession1().SignOff(); }
+
+    void what_the_user_does_while_work_waits_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("action");
+        for (const auto& [name, command] : Commands())
+            for (const char* action : Actions)
+                if (command.same_rows || QString(action) != "same rows")
+                    QTest::newRow(qPrintable(name + ": " + action)) << name << QString(action);
+    }
+
+    void what_the_user_does_while_work_waits()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, action);
+        const Command c = Commands().at(command);
+        Work_Fixture f;
+        c.prepare(f);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().End_Program_On_Close = true;
+        f.W().resize(1100, 760);
+        if (!c.starts_up) {
+            f.W().show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.W()));
+        }
+        QWidget* start = c.open(f);
+        if (QTest::currentTestFailed())
+            return;
+        f.command_window = start->window();
+        // The other windows a user keeps open.
+        QList<QPointer<QWidget>> others;
+        if (action == "close the other windows") {
+            Show_Stats_Viewer(&f.W());
+            Show_Junk_Emails(&f.W());
+            frmHelpBrowser::Show_Instance(&f.W(), Help_Page_Url("index.htm"));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top != &f.W() && top != f.command_window)
+                    others << top;
+            QVERIFY(others.size() >= 3);
+        }
+        if (action == "Get eMail")
+            f.maildir.Deliver_Content(Mail("late@example.org", "Came meanwhile"));
+        f.dialogs.messages.clear();
+
+        bool acted = false;
+        bool ended = false;
+        QElapsedTimer since_exit;
+        int waits = 0;
+        Set_Wait_Observer([&] {
+            // The start-up's waits count once its window is up.
+            if ((c.starts_up && !f.W().isVisible()) || ++waits != c.act_at_wait)
+                return;
+            // The user's own event, handled in the wait.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    acted = true;
+                    if (action == "close its window" || action == "Exit") {
+                        ended = f.command_window == &f.W() || action == "Exit";
+                        since_exit.start();
+                        if (action == "Exit")
+                            Control<QAction>(&f.W(), "Exit_Main_Routine")->trigger();
+                        else
+                            f.command_window->windowHandle()->close();
+                    } else if (action == "close the other windows") {
+                        for (const QPointer<QWidget>& other : std::as_const(others))
+                            if (other)
+                                other->windowHandle()->close();
+                    } else if (action == "Get eMail") {
+                        Control<QAction>(&f.W(), "mnu_Get_Mapi_Mail")->trigger();
+                    } else {
+                        c.same_rows(f);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        bool done = false;
+        QMetaObject::invokeMethod(
+            start,
+            [&] {
+                c.run(f);
+                done = true;
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
+        Set_Wait_Observer({});
+        QVERIFY2(acted, "the command never waited");
+        if (ended) {
+            // The work gave up within seconds, and no window is left.
+            QVERIFY2(since_exit.elapsed() < 10000, qPrintable(QString::number(since_exit.elapsed())));
+            QVERIFY(Program_Ending());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
+        } else if (action == "close its window") {
+            // Its close waited for the work, then came.
+            QTRY_VERIFY(!f.command_window);
+        } else if (action == "close the other windows") {
+            for (const QPointer<QWidget>& other : std::as_const(others))
+                QTRY_VERIFY(!other || !other->isVisible());
+        }
+        c.check(f, ended);
+        QCOMPARE(f.db.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    // The planning window closed by its close box while its Import Now runs:
+    // it stays, saying why, until the import has ended, then closes; the
+    // import runs to its end.
+    void the_planning_window_closes_after_its_import_now()
+    {
+        Work_Fixture f;
+        f.Add_Lead_Source(false, 2000);
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        Planning_Tree* tree = f.Open_Import_Sources();
+        QPointer<QWidget> planning = Planning_Window();
+        const QString title = planning->windowTitle();
+        QStringList titles_meanwhile;
+        int waits = 0;
+        Set_Wait_Observer([&] {
+            ++waits;
+            if (waits == 2)
+                QMetaObject::invokeMethod(
+                    qApp, [&] { planning->windowHandle()->close(); }, Qt::QueuedConnection);
+            else if (waits > 2 && planning)
+                titles_meanwhile << planning->windowTitle();
+        });
+        f.Click_Node(tree, "IFPSite");
+        Set_Wait_Observer({});
+        QVERIFY(titles_meanwhile.contains(title + Closing_After_Work_Text));
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
+        QTRY_VERIFY(!planning);
+    }
+
+    // The quote window closed while the main window takes its quote (the tab
+    // change looks for new mail, in a store that changed): it goes once the
+    // hand-over has ended, and the composer holds the quote.
+    void the_quote_window_closes_after_its_hand_over()
+    {
+        Work_Fixture f;
+        f.db.Execute("UPDATE QuotesTemplates SET Subject = 'Quote for [Firstname]', Quote_Template = "
+                     "'[Catalog_Product] [Price]' WHERE Quote_Type = 'Product'");
+        f.db.Execute("INSERT INTO Products (Product, Price, Selected) VALUES ('Truck', 10, 'Yes')");
+        const qint64 ann = f.Add_Contact("Ann", "ann@example.com");
+        f.Deliver_From_Strangers(3);
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        f.Show_Contact(ann);
+        Mapi_Sign_On();
+        f.W().TabStrip1_Click(3);
+        f.maildir.Deliver_Content(Mail("late@example.org", "Came meanwhile"));
+        Show_Product_Catalog_Quote(ann);
+        QPointer<QWidget> quote = Product_Catalog_Quote_Window();
+        QVERIFY(QTest::qWaitForWindowExposed(quote));
+        // The product ticked in the grid, as the user does it.
+        auto* grid = Control<QTableView>(quote, "QuoteGrid");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, Product_Catalog_Model::Selected));
+        QTest::keyClick(grid, Qt::Key_Space);
+        bool closed = false;
+        Set_Wait_Observer([&] {
+            if (std::exchange(closed, true))
+                return;
+            QMetaObject::invokeMethod(qApp, [&] { quote->windowHandle()->close(); }, Qt::QueuedConnection);
+        });
+        auto* toolbar = Control<Key_Toolbar>(quote, "ToolCreateQuote");
+        QTest::mouseClick(toolbar->widgetForAction(toolbar->Button("createquote")), Qt::LeftButton);
+        Set_Wait_Observer({});
+        QVERIFY2(closed, qPrintable(f.dialogs.Texts().join("\n")));
+        QTRY_VERIFY(!quote);
+        QCOMPARE(f.W().Current_Tab_Number(), 1);
+        QCOMPARE(Control<QLineEdit>(f.window.get(), "txtFrameEmailOutSubject")->text(), QString("Quote for Ann"));
+    }
+
+    // An e-mail converted to a contact while Delete All runs keeps its
+    // message in the store: Delete All deletes only the rows it deleted.
+    void an_email_converted_while_delete_all_runs_keeps_its_message()
+    {
+        Work_Fixture f;
+        f.Deliver_From_Strangers(6);
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        f.Show_Unmatched();
+        f.maildir.Deliver_Content(Mail("other@example.org", "Unread"));
+        const QString converted = "stranger2@example.org";
+        const QSet<QString> ids_of_converted = [&] {
+            QSet<QString> ids;
+            for (const QSqlRecord& row : f.db.Select("SELECT Email_Unique_ID FROM NewEmails WHERE Email_From = ?",
+                                                     {converted}))
+                ids.insert(Db_Text(row, "Email_Unique_ID"));
+            return ids;
+        }();
+        QCOMPARE(ids_of_converted.size(), 2);
+        bool converting = false;
+        Set_Wait_Observer([&] {
+            if (std::exchange(converting, true))
+                return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    List_View* list = Control<List_View>(f.window.get(), "ListUnmatched");
+                    for (int i = 1; i <= list->Row_Count(); ++i)
+                        if (list->Row_At(i)->text(1) == converted) {
+                            Click_Row(list, list->Row_At(i));
+                            break;
+                        }
+                    Click_Tool(f.window.get(), "ToolUnmatchedActions", "Convert");
+                },
+                Qt::QueuedConnection);
+        });
+        Click_Tool(f.window.get(), "ToolUnmatchedAll", "DeleteAll");
+        Set_Wait_Observer({});
+        QVERIFY(converting);
+        QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory WHERE Event_Type = 'Email Convert'"), 2);
+        for (const QString& id : ids_of_converted)
+            QVERIFY2(f.Store_Ids().contains(id), qPrintable(id));
+        Check_Store_Agrees(f);
+    }
+};
+
+WINDOW_TEST_MAIN(tst_long_work)
+#include "tst_long_work.moc"
