@@ -186,7 +186,7 @@ bool frmContactSystem::Start_Up()
     // Drawn before the list fill holds the thread, so the window is never blank.
     Draw_Window_Now(this);
     Contacts_Where_Clause = Where_Clause{};
-    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause, false);
+    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause);
     // From here the window is up, and its Exit or close box may come in any
     // wait: the start-up ends once the step under way is done, and with it
     // the program (whose event loop would otherwise go on with no window).
