@@ -422,14 +422,12 @@ void frmContactSystem::Refresh_Contact_List()
 void frmContactSystem::Follow_Engine_Notices()
 {
     Engine_Notifier& notices = Engine_Notices();
-    connect(&notices, &Engine_Notifier::Event_Added, this, [this](qint64 Contact_ID, const List_Row& Row) {
-        if (Shown_Contact_ID() == QString::number(Contact_ID))
-            ListEvents->Add_Row(Row);
-    });
-    connect(&notices, &Engine_Notifier::Event_Row_Changed, this, [this](const List_Row& Row) {
-        if (ListEvents->Remove_Key(Row.key) > 0)
-            ListEvents->Add_Row(Row);
-    });
+    connect(&notices, &Engine_Notifier::Event_Added, this,
+            [this](qint64 Contact_ID, const List_Row& Row, const QDateTime& EventDate) {
+                if (Shown_Contact_ID() == QString::number(Contact_ID))
+                    ListEvents->Add_Event_Row(Row, EventDate);
+            });
+    connect(&notices, &Engine_Notifier::Event_Row_Changed, ListEvents, &Event_History_List::Replace_Event_Row);
     connect(&notices, &Engine_Notifier::Event_Row_Gone, this,
             [this](const QString& Key) { ListEvents->Remove_Key(Key); });
     connect(&notices, &Engine_Notifier::Contact_Pending_Changed, this, [this](qint64 Contact_ID, bool Pending) {
