@@ -5,6 +5,7 @@
 // works there; what runs aside hands its results back first), so a window
 // connected directly sees each change before the engine goes on.
 
+#include <QDateTime>
 #include <QObject>
 
 #include "core/List_Row.h"
@@ -15,8 +16,9 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // An event was added to the contact's history; Row is its history row.
-    void Event_Added(qint64 Contact_ID, const List_Row& Row);
+    // An event was added to the contact's history; Row is its history row,
+    // EventDate the date its history is ordered by.
+    void Event_Added(qint64 Contact_ID, const List_Row& Row, const QDateTime& EventDate);
     // An event's row changed: a list holding the row's key shows it anew.
     void Event_Row_Changed(const List_Row& Row);
     // The event of the row's key is no longer stored (its filing was undone).

@@ -136,7 +136,8 @@ qint64 Add_Event_History(qint64 ContactID, const QDateTime& EventDate, const QSt
     if (Mark_Pending)
         Q_EMIT Engine_Notices().Contact_Pending_Changed(ContactID, true);
     Q_EMIT Engine_Notices().Event_Added(
-        ContactID, Event_List_Row(Email_ID_Date, Event_Type, EventSubject, Event_Unique_ID, ContactID, has_attachments));
+        ContactID, Event_List_Row(Email_ID_Date, Event_Type, EventSubject, Event_Unique_ID, ContactID, has_attachments),
+        EventDate);
     Add_Stats("Event History: " + Event_Type, 1);
     return id;
 }

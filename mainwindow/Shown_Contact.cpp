@@ -31,13 +31,13 @@ Shown_Contact::Shown_Contact(Contacts_Page& list, Contact_Head_Frame& head, Cont
     connect(&head_, &Contact_Head_Frame::Details_Requested, this, [this] { Q_EMIT Frame_Wanted(&details_); });
 }
 
-void Shown_Contact::Setup_The_Contacts_Tree(const Where_Clause& clause, bool Say_When_Empty)
+void Shown_Contact::Setup_The_Contacts_Tree(const Where_Clause& clause)
 {
     // The refill shows another contact: the shown one's edits go first.
     if (!Save())
         return;
     events_.clear();
-    const qint64 first = list_.Fill_Contact_List(clause, Say_When_Empty);
+    const qint64 first = list_.Fill_Contact_List(clause);
     if (first) {
         Show_Current_Contact_Record(first);
         events_.Show_Contact_Events(first);

@@ -20,8 +20,7 @@ public:
     Shown_Contact(Contacts_Page& list, Contact_Head_Frame& head, Contact_Details_Frame& details,
                   Event_History_List& events, Event_Reader_Frame& reader, QObject* parent);
 
-    // An empty list is said only when asked (a group the user picks; not the start-up).
-    void Setup_The_Contacts_Tree(const Where_Clause& clause, bool Say_When_Empty = true);
+    void Setup_The_Contacts_Tree(const Where_Clause& clause);
     int Show_Current_Contact_Record(qint64 ID);
     int Load_And_Show_Contact(qint64 ID);
     bool Modified() const;

@@ -188,7 +188,7 @@ bool frmContactSystem::Start_Up()
     // Drawn before the list fill holds the thread, so the window is never blank.
     Draw_Window_Now(this);
     Contacts_Where_Clause = Where_Clause{};
-    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause, false);
+    Contact_On_Display->Setup_The_Contacts_Tree(Contacts_Where_Clause);
     // From here the window is up, and its Exit or close box may come in any
     // wait: the start-up ends once the step under way is done, and with it
     // the program (whose event loop would otherwise go on with no window).
@@ -424,14 +424,12 @@ void frmContactSystem::Refresh_Contact_List()
 void frmContactSystem::Follow_Engine_Notices()
 {
     Engine_Notifier& notices = Engine_Notices();
-    connect(&notices, &Engine_Notifier::Event_Added, this, [this](qint64 Contact_ID, const List_Row& Row) {
-        if (Shown_Contact_ID() == QString::number(Contact_ID))
-            ListEvents->Add_Row(Row);
-    });
-    connect(&notices, &Engine_Notifier::Event_Row_Changed, this, [this](const List_Row& Row) {
-        if (ListEvents->Remove_Key(Row.key) > 0)
-            ListEvents->Add_Row(Row);
-    });
+    connect(&notices, &Engine_Notifier::Event_Added, this,
+            [this](qint64 Contact_ID, const List_Row& Row, const QDateTime& EventDate) {
+                if (Shown_Contact_ID() == QString::number(Contact_ID))
+                    ListEvents->Add_Event_Row(Row, EventDate);
+            });
+    connect(&notices, &Engine_Notifier::Event_Row_Changed, ListEvents, &Event_History_List::Replace_Event_Row);
     connect(&notices, &Engine_Notifier::Event_Row_Gone, this,
             [this](const QString& Key) { ListEvents->Remove_Key(Key); });
     connect(&notices, &Engine_Notifier::Contact_Pending_Changed, this, [this](qint64 Contact_ID, bool Pending) {

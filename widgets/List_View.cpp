@@ -653,10 +653,16 @@ List_Item* List_View::Find_Key(const QString& key) const
 
 List_Item* List_View::Add_Row(const List_Row& row)
 {
+    return Add_Row_At(row, Row_Count() + 1);
+}
+
+List_Item* List_View::Add_Row_At(const List_Row& row, int position)
+{
     if (Find_Key(row.key))
         return nullptr;
     auto* item = new List_Item(model_, Pack_List_Row(row));
-    model_->Insert(item, sorted_ ? model_->Sorted_Place(item, sort_column_, sort_order_) : Row_Count());
+    model_->Insert(item, sorted_ ? model_->Sorted_Place(item, sort_column_, sort_order_)
+                                 : std::clamp(position - 1, 0, Row_Count()));
     return item;
 }
 

@@ -80,6 +80,9 @@ public:
 
     // Adds a row; a key already listed is refused (nullptr).
     List_Item* Add_Row(const List_Row& row);
+    // The same at a 1-based position (past the end: the last); a sorted list
+    // puts the row in its sort order instead.
+    List_Item* Add_Row_At(const List_Row& row, int position);
     // Adds many rows as Add_Row one by one would (a key already listed, or
     // given before in rows, is left out), in one insertion; the rows added.
     int Add_Rows(const QList<List_Row>& rows);

@@ -30,15 +30,31 @@ QDate Read_Date(const QLineEdit* box)
     throw Program_Error("\"" + text + "\" is not a date (mm/dd/yyyy).");
 }
 
+// The types an event of the chosen type is stored under: a done outgoing
+// call is recorded as such, or under "Call Out" when it was completed from
+// the to-do list.
+QStringList Stored_Event_Types(const QString& Event_Type)
+{
+    if (Event_Type == "Outgoing Call")
+        return {"Outgoing Call", "Call Out"};
+    return {Event_Type};
+}
+
 } // namespace
 
 Where_Clause Timed_Events_Clause(QDate From, QDate To, const QString& Event_Type)
 {
     if (To < From)
         std::swap(From, To);
+    const QStringList types = Stored_Event_Types(Event_Type);
+    QVariantList values{From, To.addDays(1)};
+    for (const QString& type : types)
+        values << type;
+    const QStringList marks(types.size(), "?");
     return {"WHERE Contacts.ID IN (SELECT Eventhistory.ContactID FROM Eventhistory "
-            "WHERE Eventhistory.EventDate >= ? AND Eventhistory.EventDate < ? AND Eventhistory.Event_Type = ?)",
-            {From, To.addDays(1), Event_Type}};
+            "WHERE Eventhistory.EventDate >= ? AND Eventhistory.EventDate < ? AND Eventhistory.Event_Type IN ("
+                + marks.join(", ") + "))",
+            values};
 }
 
 frmSelectTimedEvents::frmSelectTimedEvents(QWidget* parent, Group_Chosen chosen)

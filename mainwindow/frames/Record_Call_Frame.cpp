@@ -146,14 +146,12 @@ bool Record_Call_Frame::Show_ToDo_Entry(const QString& Key, const QString& Type)
     txtFrameRecordCall_ContactID->setText(QString::number(ID));
     Show_Custom_Controls(false);
     Show_Due_Date(true);
-    // A done call is an outgoing call in the history, where the workflow finds it again.
-    if (Type == "Call Out") {
+    // The entry is done under its own outbox type; the workflow moves on by its step number.
+    if (Type == "Call Out")
         lblRecordCall_MainHeader->setText("Record Outgoing Call");
-        txtFrameRecordCall_Type->setText("Outgoing Call");
-    } else {
+    else if (Type == "To Do")
         lblRecordCall_MainHeader->setText("To Do");
-        txtFrameRecordCall_Type->setText("To Do");
-    }
+    txtFrameRecordCall_Type->setText(Type);
     txtFrameRecordCall_Subject->setText(Db_Text(entry, "Subject"));
     txtFrameRecordCall_Message->setPlainText(Db_Text(entry, "Message"));
     txtFrameRecordCall_Timeline->setText(QString::number(entry.value("Out_Timeline_Event_Number").toInt()));

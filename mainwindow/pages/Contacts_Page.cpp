@@ -94,7 +94,7 @@ void Contacts_Page::Read_Every_Contact_Ahead()
     Read_List_Rows_Ahead(Contact_List_Sql({}), {}, Contact_Slice_Rows, Contact_List_Row_Of);
 }
 
-qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty)
+qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
 {
     ListContacts->clear();
     current_key_.clear();
@@ -121,8 +121,7 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause, bool Say_Whe
     }
     ListContacts->Add_Made_Rows(rest);
     if (read == 0) {
-        if (Say_When_Empty)
-            Message_Box("There are no contacts for this selection");
+        Message_Box("There are no contacts for this selection");
         Main_Window().Set_Status_Panel(2, "0");
         return 0;
     }

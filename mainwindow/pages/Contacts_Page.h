@@ -26,8 +26,8 @@ public:
     List_View* List() const { return ListContacts; }
 
     // Fills the list with the group's contacts, their number in status panel
-    // 2. The first contact's ID; 0 when the group has none (said when asked) or cannot be read.
-    qint64 Fill_Contact_List(const Where_Clause& clause, bool Say_When_Empty = true);
+    // 2. The first contact's ID; 0 when the group has none (said) or cannot be read.
+    qint64 Fill_Contact_List(const Where_Clause& clause);
     // Starts reading the list of all contacts on a thread of its own, for
     // their next fill (Read_List_Rows_Ahead).
     static void Read_Every_Contact_Ahead();

@@ -85,8 +85,8 @@ private Q_SLOTS:
             window.resize(1400, 1000);
             window.show();
             QVERIFY(QTest::qWaitForWindowActive(&window));
-            // An empty contact list at start-up is no error.
-            QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+            // No contact yet: the start-up's group is empty.
+            QCOMPARE(dialogs.Texts(), QStringList{"There are no contacts for this selection"});
             dialogs.messages.clear();
             QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 0);
 

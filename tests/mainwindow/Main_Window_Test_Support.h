@@ -28,6 +28,8 @@
 #include "widgets/List_View.h"
 
 // A started main window over a fresh database in its own working folder.
+// Started with no contact, it has said so: "There are no contacts for this
+// selection" is the first of dialogs.messages.
 struct Started_Window {
     Test_Program_Folder folder;
     Scripted_Dialogs dialogs;

@@ -92,11 +92,12 @@ QAction* Save_Entry(frmContactSystem& w)
 class tst_contact_editor : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void empty_table_lists_nothing_without_a_message()
+    void empty_table_lists_nothing()
     {
         Started_Window s;
         frmContactSystem& w = s.Start();
-        QVERIFY2(s.dialogs.messages.isEmpty(), qPrintable(s.dialogs.Texts().join("\n")));
+        QCOMPARE(s.dialogs.Texts(), QStringList{"There are no contacts for this selection"});
+        s.dialogs.messages.clear();
         QCOMPARE(Control<List_View>(&w, "ListContacts")->Row_Count(), 0);
         QCOMPARE(Control<QLabel>(&w, "StatusBar1_Panel2")->text(), QString("0"));
         QVERIFY(Control<QLineEdit>(&w, "txtContact_ID")->text().isEmpty());

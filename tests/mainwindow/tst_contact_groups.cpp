@@ -189,6 +189,11 @@ private Q_SLOTS:
                                                                << QStringList{"Cole"} << "";
         QTest::newRow("timed, the type counts") << "SelectTimed" << "03/01/2026|03/31/2026|Email Out"
                                                 << QStringList{"Dunn"} << "";
+        // Ann's call recorded on 20 March, Bob's done from the to-do list on 21 March, Cid called on 22 March.
+        QTest::newRow("timed, outgoing calls of both kinds") << "SelectTimed" << "03/01/2026|03/31/2026|Outgoing Call"
+                                                             << QStringList{"Abbot", "Brown"} << "";
+        QTest::newRow("timed, incoming calls only") << "SelectTimed" << "03/01/2026|03/31/2026|Incoming Call"
+                                                    << QStringList{"Cole"} << "";
     }
     void a_group_lists_its_contacts()
     {
@@ -202,6 +207,9 @@ private Q_SLOTS:
         f.Add_Event(f.cid, "Email In", QDateTime(QDate(2026, 3, 8), QTime(12, 0)));
         f.Add_Event(f.cid, "Email In", QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
         f.Add_Event(f.dee, "Email Out", QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+        f.Add_Event(f.ann, "Outgoing Call", QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+        f.Add_Event(f.bob, "Call Out", QDateTime(QDate(2026, 3, 21), QTime(9, 0)));
+        f.Add_Event(f.cid, "Incoming Call", QDateTime(QDate(2026, 3, 22), QTime(9, 0)));
         f.Start();
         f.w->Contacts_Filter_Caption = "before";
         if (how == "menu") {

@@ -1,12 +1,14 @@
-// The event reader's commands: the reply in the composer with the quoted
-// text, deleting the event or one of its files, and the printed reports of an
-// event, of a contact's history and of a contact's details.
+// The event list's order as events come, and the event reader's commands:
+// the reply in the composer with the quoted text, deleting the event or one
+// of its files, and the printed reports of an event, of a contact's history
+// and of a contact's details.
 
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QtTest>
 
 #include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
 #include "core/GlobalVariables.h"
 #include "mainwindow/Event_History_List.h"
 #include "mainwindow/Reply_Quote.h"
@@ -101,6 +103,74 @@ private Q_SLOTS:
         QVERIFY(f.s.dialogs.messages.isEmpty());
     }
 
+    // A new event of the shown contact takes the place a refill gives it:
+    // newest first by its date, after a sort by the user in the sort order.
+    void a_new_event_takes_its_place_in_the_list_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("other");     // an event besides those of 1 and 2 December
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a recorded call") << "call" << "" << QStringList{"Called back", "Newer", "Older"};
+        QTest::newRow("mail filed meanwhile")
+            << "mail" << "" << QStringList{"Question about the blue sedan", "Newer", "Older"};
+        QTest::newRow("below an event dated later") << "call" << "Dated later"
+                                                    << QStringList{"Dated later", "Called back", "Newer", "Older"};
+        QTest::newRow("above one of the same moment") << "call" << "Same moment"
+                                                      << QStringList{"Called back", "Same moment", "Newer", "Older"};
+        QTest::newRow("sorted by subject") << "sorted call" << "" << QStringList{"Newer", "Older", "Zoom call"};
+    }
+    void a_new_event_takes_its_place_in_the_list()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, other);
+        QFETCH(QStringList, listed);
+        Reader_Fixture f;
+        f.s.Db().Execute("UPDATE Contacts SET Email = 'jane@example.com' WHERE ID = ?", {f.ann});
+        f.Add_Event("1", "Older", "text", 1);
+        f.Add_Event("2", "Newer", "text", 2);
+        if (!other.isEmpty())
+            f.s.Db().Execute("INSERT INTO Eventhistory (ContactID, EventDate, Event_Type, EventSubject, "
+                             "Event_Unique_ID, EventRead) VALUES (?, ?, 'Email In', ?, '3', 1)",
+                             {f.ann, other == "Same moment" ? f.s.clock.Now() : f.s.clock.Now().addDays(10), other});
+        f.Start();
+        if (how.startsWith("sorted")) {
+            Click_Header(f.Events(), 3);
+            QVERIFY(f.Events()->Is_Sorted());
+        }
+        if (how == "mail") {
+            f.maildir.Deliver("plain.eml");
+            f.C<QAction>("mnu_Get_Mapi_Mail")->trigger();
+        } else {
+            Click_Tool_Menu(f.w, "ToolContactActions", "", "Record_Call_Out");
+            f.C<QLineEdit>("txtFrameRecordCall_Subject")->setText(listed.contains("Zoom call") ? "Zoom call"
+                                                                                                 : "Called back");
+            Click_Tool(f.w, "ToolRecord", "Record");
+        }
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory").toInt(), listed.size());
+        QCOMPARE(Column_Texts(f.Events(), 3), listed);
+        // The next refill lists them alike.
+        Control<Event_History_List>(f.w, "ListEvents")->Show_Contact_Events(f.ann);
+        QCOMPARE(Column_Texts(f.Events(), 3), listed);
+        QVERIFY2(f.s.dialogs.messages.isEmpty(), qPrintable(f.s.dialogs.Texts().join("\n")));
+    }
+
+    // A row shown anew (its files could not be filed) stays where it stands.
+    void a_changed_row_keeps_its_place()
+    {
+        Reader_Fixture f;
+        f.Add_Event("1", "Older", "text", 1);
+        const qint64 middle = f.Add_Event("2", "Middle", "text", 2);
+        f.Add_File(middle, "a.pdf", "a.pdf");
+        f.Add_Event("3", "Newer", "text", 3);
+        f.Start();
+        List_Row row;
+        row.key = "evt2-:::-" + QString::number(f.ann);
+        row.texts << "12/02/26 09:00:00" << "Email In" << "Middle";
+        Q_EMIT Engine_Notices().Event_Row_Changed(row);
+        QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Newer", "Middle", "Older"}));
+        QVERIFY(f.Events()->Row_At(2)->icon(0).isNull());
+    }
+
     // The event is said to be gone; the reader keeps the event it showed, whose
     // commands still act on it.
     void an_event_gone_leaves_the_reader_as_it_was()
@@ -188,7 +258,7 @@ private Q_SLOTS:
         f.Read(1);
         Control<Event_History_List>(f.w, "ListEvents")->Show_Contact_Events(bob);
         Click_Tool(f.w, "ToolEventActions", "Delete");
-        QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Bob 1", "Bob 2"}));
+        QCOMPARE(Column_Texts(f.Events(), 3), QStringList({"Bob 2", "Bob 1"}));
         QVERIFY(f.Reader_Subject().isEmpty());
         QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {f.ann}).toInt(), 0);
         QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {bob}).toInt(), 2);

@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameRecordCall"));
         QCOMPARE(f.C<QLineEdit>("txtContact_ID")->text(), QString::number(f.bob));
         QCOMPARE(f.C<QLabel>("lblRecordCall_MainHeader")->text(), QString("Record Outgoing Call"));
-        QCOMPARE(f.C<QLineEdit>("txtFrameRecordCall_Type")->text(), QString("Outgoing Call"));
+        QCOMPARE(f.C<QLineEdit>("txtFrameRecordCall_Type")->text(), QString("Call Out"));
         QCOMPARE(f.C<QLineEdit>("txtFrameRecordCall_Subject")->text(), QString("Call about the van"));
         QCOMPARE(f.C<QPlainTextEdit>("txtFrameRecordCall_Message")->toPlainText(), QString("About Call about the van"));
         QCOMPARE(f.C<QLineEdit>("txtFrameRecordCall_Timeline")->text(), QString("4"));
@@ -327,8 +327,11 @@ private Q_SLOTS:
 
         const QList<QSqlRecord> history = f.History(contact);
         QCOMPARE(history.size(), 1);
-        // A done call is an outgoing call; a to-do keeps its type; both keep the step.
-        QCOMPARE(history[0].value("Event_Type").toString(), QString(chosen == 1 ? "Outgoing Call" : "To Do"));
+        // Each is done under its outbox type, counted so, and keeps its step.
+        const QString type = chosen == 1 ? "Call Out" : "To Do";
+        QCOMPARE(history[0].value("Event_Type").toString(), type);
+        QCOMPARE(f.s.Db().Scalar("SELECT NumOfEvents FROM Stats WHERE Event = ?", {"Event History: " + type}).toInt(), 1);
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Stats WHERE Event LIKE 'Event History: %'").toInt(), 1);
         QCOMPARE(history[0].value("Timeline_Step_Number").toInt(), 5);
         QCOMPARE(history[0].value("EventSubject").toString(), subjects[chosen - 1]);
         QVERIFY(f.s.Db().Select_First("SELECT ID FROM Outbox WHERE ID = ?", {ids[chosen - 1]}).isEmpty());

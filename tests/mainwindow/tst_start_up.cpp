@@ -15,6 +15,7 @@
 
 #include "core/GlobalVariables.h"
 #include "core/Process_State.h"
+#include "mail/Mapi_Fetch.h"
 #include "mainwindow/dialogs/frmHelpBrowser.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/Start_Up_Steps.h"
@@ -150,6 +151,9 @@ private:
 class tst_start_up : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A fetch signs on to the mail store of its test; the next test has its own.
+    void cleanup() { MAPISession1().SignOff(); }
+
     void database_in_working_folder()
     {
         Temporary_Home home;
@@ -210,7 +214,8 @@ private Q_SLOTS:
 
         frmContactSystem window;
         QVERIFY(window.Start_Up());
-        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+        // The shipped database holds no contact: the start-up's group is empty.
+        QCOMPARE(dialogs.Texts(), QStringList{"There are no contacts for this selection"});
         QVERIFY(dialogs.file_titles.isEmpty());
         const QString folder = home.Path(expected);
         QCOMPARE(G::Program_Folder, folder + "/");
@@ -339,20 +344,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(home.Path(".local/share/brackenlead/data2000.mdb")));
     }
 
-    // An empty list at start-up is no error; a group the user picks still says so.
-    void an_empty_database_starts_without_a_message()
+    // An empty group at start-up is said as any other empty group is, over
+    // the window already shown; the start-up then goes on to the mail fetch.
+    void an_empty_database_says_so_and_starts_on()
     {
         Test_Program_Folder folder;
+        Test_Maildir maildir;
+        maildir.Deliver("plain.eml");
         Scripted_Dialogs dialogs;
         Test_Clock clock;
         Working_Folder here(folder.Folder());
 
         frmContactSystem window;
+        bool window_shown = false;
+        int filed_before = -1;
+        dialogs.while_shown = [&](const Shown_Message&) {
+            window_shown = window.isVisible();
+            filed_before = folder.Db().Scalar("SELECT count(*) FROM NewEmails").toInt();
+        };
         QVERIFY(window.Start_Up());
-        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
-        QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("0"));
-        window.Refresh_Contact_List();
         QCOMPARE(dialogs.Texts(), QStringList{"There are no contacts for this selection"});
+        QCOMPARE(dialogs.messages[0].style, int(vbOKOnly));
+        QVERIFY(window_shown);
+        QCOMPARE(filed_before, 0);
+        QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM NewEmails").toInt(), 1);
+        QCOMPARE(Control<List_View>(&window, "ListContacts")->Row_Count(), 0);
+        QCOMPARE(Control<QLabel>(&window, "StatusBar1_Panel2")->text(), QString("0"));
+        QCOMPARE(window.Current_Detail_Frame(), Frame(&window, "frameWelcomeMessage"));
     }
 
     void window_is_drawn_before_the_list_fills()
@@ -768,7 +786,8 @@ private Q_SLOTS:
             QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
         // The fetch after the wait was left out.
         QCOMPARE(folder.Db().Scalar("SELECT count(*) FROM NewEmails").toInt(), 0);
-        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+        // Nothing said but the empty group.
+        QCOMPARE(dialogs.Texts(), QStringList{"There are no contacts for this selection"});
     }
 };
 
