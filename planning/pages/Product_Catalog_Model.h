@@ -3,8 +3,9 @@
 // every accepted edit, new product and delete goes to the database at once.
 // The last row is the new-product row: a name typed there adds a product.
 // A product name is the key contacts, steps, outbox rows and events use, so a
-// rename carries it to those rows, and a product with workflow steps keeps
-// its name and cannot be deleted.
+// rename carries it to those rows (an empty name is no product's: nothing is
+// carried from it, and no product gets it), and a product with workflow steps
+// keeps its name and cannot be deleted.
 // The quote window's grid uses the same model for the quote: there the
 // products are ticked (Selected) and put in order, with no new-product row
 // and no renames.
@@ -45,6 +46,9 @@ public:
 Q_SIGNALS:
     // A product was added, renamed or deleted.
     void Products_Changed();
+    // A product was renamed and what used its name (contacts, outbox rows,
+    // events) now carries the new one; a product that had no name names
+    // nothing, so its rename is not one of these.
     void Product_Renamed(const QString& Old_Name, const QString& New_Name);
 
 private:
