@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
 #include "core/Inventory.h"
 #include "core/Shared_Routines.h"
 #include "planning/Planning_Common.h"
@@ -249,6 +250,7 @@ bool Product_Catalog_Model::Rename_Product(int row, const QString& name)
     if (carried)
         Q_EMIT Product_Renamed(old_name, name);
     Q_EMIT Products_Changed();
+    Q_EMIT Engine_Notices().Product_Name_Changed(id, name);
     return true;
 }
 
