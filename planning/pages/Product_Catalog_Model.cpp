@@ -42,6 +42,26 @@ Product_Catalog_Model::Product_Catalog_Model(Use kind, QObject* parent)
     : QAbstractTableModel(parent)
     , use(kind)
 {
+    // Another grid's rename shows here too (the quote window's grid beside the catalog's).
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Name_Changed, this,
+            &Product_Catalog_Model::Product_Name_Changed);
+}
+
+void Product_Catalog_Model::Product_Name_Changed(qint64 id, const QString& name)
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).values[ID].toLongLong() != id || rows.at(row).values[Product].toString() == name)
+            continue;
+        rows[row].values[Product] = name;
+        Q_EMIT dataChanged(index(row, Product), index(row, Product));
+    }
+}
+
+QVariant Product_Catalog_Model::Stored(int row, Column column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= Column_Count)
+        return QVariant();
+    return rows.at(row).values[column];
 }
 
 bool Product_Catalog_Model::Reload()

@@ -40,6 +40,9 @@ public:
     QString Refusal() const { return refusal; }
 
     bool Is_New_Row(int row) const { return use == Use::Catalog && row == rows.size(); }
+    // The value the row holds for the column as it was stored (a price as a
+    // number); null for the new-product row.
+    QVariant Stored(int row, Column column) const;
     // Asks, then deletes the product of the row; false when it stays.
     bool Delete_Product(int row);
 
@@ -56,6 +59,8 @@ private:
         QVariant values[Column_Count];
     };
 
+    // The catalog renamed the product with the ID (in this grid or another).
+    void Product_Name_Changed(qint64 id, const QString& name);
     bool Add_Product(const QString& name);
     bool Rename_Product(int row, const QString& name);
     bool Write_Field(int row, int column, const QVariant& value);
