@@ -44,6 +44,10 @@ Q_SIGNALS:
     // The outbox entry left the outbox (sent or removed): an editor showing
     // it forgets it, so nothing saves it back.
     void Outbox_Entry_Gone(qint64 Outbox_ID);
+
+    // The catalog's product with the ID has a new name: a window that lists
+    // products by their ID names it anew.
+    void Product_Name_Changed(qint64 Product_ID, const QString& Name);
 };
 
 // The one notifier of the program.

@@ -446,7 +446,7 @@ void SMTP_Session::dsSocket1_Receive(const QByteArray& Data)
             // The server said it did not take it.
             data_sent_ = false;
             Fail(Outcome::Refused, told);
-        } else if (code != 250) {
+        } else if (code != 250 && code != 251) {
             unexpected("250");
         } else {
             Restore_Mouse_Pointer();

@@ -5,8 +5,8 @@
 // as the answer to the one command awaiting it, in order (251 answers as 250
 // does); a reply that does not fit it (a 250 to DATA, a reply nobody asked
 // for) ends the message as a protocol error. A second 220 greeting on the
-// connection is let pass unanswered. The message counts as sent only on the 250 that answers
-// the final "." of its data.
+// connection is let pass unanswered. The message counts as sent only on the 250 (or 251) that
+// answers the final "." of its data.
 
 #include <QByteArray>
 #include <QObject>
@@ -33,7 +33,7 @@ public:
         // The replies broke the dialogue, or a reply line had no end
         // (message shown): nothing of the message went out as data.
         Protocol_Error,
-        // The data went out but no 250 answered its final ".": the server
+        // The data went out but no 250 or 251 answered its final ".": the server
         // may or may not have taken it.
         Unconfirmed,
         // The message could not be made (an attached file cannot be read):

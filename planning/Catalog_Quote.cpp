@@ -1,10 +1,12 @@
 #include "planning/Catalog_Quote.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 #include "core/Data_Access.h"
 #include "core/Merge.h"
 #include "core/Settings.h"
+#include "core/Shared_Routines.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ void Reset_Quote_Selections()
     Open_Database().Execute("UPDATE Products SET Selected = 'No', \"Order\" = 0");
 }
 
-Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID)
+Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID, QList<Quote_Product> Products)
 {
     Database db = Open_Database();
     const QSqlRecord quote_template = db.Select_First(
@@ -47,11 +49,10 @@ Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID)
     if (contact.isEmpty())
         return Refused(No_Contact_Text);
 
-    const QList<QSqlRecord> products =
-        db.Select("SELECT Product, Part_Number, Description, Price FROM Products WHERE Selected = 'Yes' "
-                  "ORDER BY \"Order\", Product");
-    if (products.isEmpty())
+    if (Products.isEmpty())
         return Refused(No_Products_Text);
+    std::stable_sort(Products.begin(), Products.end(),
+                     [](const Quote_Product& a, const Quote_Product& b) { return a.Order < b.Order; });
 
     // The delimiter stands before every product's section and once more before
     // the disclaimer; the catalog tokens are merged in the sections only.
@@ -59,12 +60,12 @@ Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID)
     QString product_list;
     // One pass over the template: a contact's value that looks like a catalog token stays as it is.
     const Merge_Fields contact_fields = Contact_Record_Merge_Fields(contact);
-    for (const QSqlRecord& product : products) {
+    for (const Quote_Product& product : std::as_const(Products)) {
         const QString section = Merge_Tokens(
-            section_template, contact_fields + Catalog_Merge_Fields(product.value("Product"), product.value("Part_Number"),
-                                                                    product.value("Description"), product.value("Price")));
+            section_template, contact_fields + Catalog_Merge_Fields(product.Product, product.Part_Number,
+                                                                    product.Description, product.Price));
         product_text += "\r\n" + delimiter + "\r\n" + section;
-        product_list += ", " + Db_Text(product, "Product");
+        product_list += ", " + Null_To_Empty(product.Product);
     }
 
     Catalog_Quote quote;

@@ -1,9 +1,11 @@
 #pragma once
 // The catalog quote: the product quote template merged with one contact and
-// the products ticked in the catalog, in their order. Reads the database
-// only; what the quote window shows and where the quote goes is its own.
+// the products ticked in the quote window's grid, in their order. Reads the
+// database only; what the quote window shows and where the quote goes is its own.
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include "core/Main_Window_Planning.h"
 
@@ -16,6 +18,13 @@ struct Catalog_Quote {
     Quote_Email Email;
 };
 
-// Builds the quote for the contact (its ID as the window holds it). Throws
+// A product of the quote, with the values its grid holds.
+struct Quote_Product {
+    QVariant Product, Part_Number, Description, Price;
+    int Order = 0;
+};
+
+// Builds the quote for the contact (its ID as the window holds it) of the
+// products given, by ascending Order (those of one Order as given). Throws
 // Database_Error.
-Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID);
+Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID, QList<Quote_Product> Products);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
 #include "core/GlobalVariables.h"
 #include "core/Settings.h"
 #include "core/Shared_Routines.h"
@@ -167,6 +168,9 @@ frmInventoryListing::frmInventoryListing(QWidget* parent)
     connect(Delete_Item, &QPushButton::clicked, this, &frmInventoryListing::Delete_Item_Click);
     connect(Close_Inventory, &QPushButton::clicked, this, &frmInventoryListing::Close_Inventory_Click);
 
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Name_Changed, this,
+            &frmInventoryListing::Product_Name_Changed);
+
     Fill_Product_List();
     // The first product is chosen.
     lstProducts_Click();
@@ -210,8 +214,8 @@ void frmInventoryListing::Fill_Product_List()
 {
     lstProducts->clear();
     try {
-        for (const QSqlRecord& row : Open_Database().Select("SELECT Product FROM Products ORDER BY Product"))
-            lstProducts->addItem(Null_To_Empty(row.value(0)));
+        for (const QSqlRecord& row : Open_Database().Select("SELECT ID, Product FROM Products ORDER BY Product"))
+            lstProducts->addItem(Null_To_Empty(row.value(1)), row.value(0).toLongLong());
     } catch (const Program_Error& e) {
         Message_Box("Error on reading the products: " + e.Description());
     }
@@ -219,9 +223,20 @@ void frmInventoryListing::Fill_Product_List()
         lstProducts->setCurrentIndex(0);
 }
 
-qint64 frmInventoryListing::Get_Product_ID(const QString& product)
+qint64 frmInventoryListing::Get_Product_ID(int entry)
 {
-    return Open_Database().Scalar("SELECT ID FROM Products WHERE Product = ?", {product}).toLongLong();
+    // By the ID the entry was listed with: the name may have changed since.
+    const QVariant id = lstProducts->itemData(entry);
+    if (!id.isValid())
+        return 0;
+    return Open_Database().Scalar("SELECT ID FROM Products WHERE ID = ?", {id}).toLongLong();
+}
+
+void frmInventoryListing::Product_Name_Changed(qint64 product_id, const QString& name)
+{
+    const int entry = lstProducts->findData(product_id);
+    if (entry >= 0)
+        lstProducts->setItemText(entry, name);
 }
 
 qint64 frmInventoryListing::Shown_Record_ID() const
@@ -306,16 +321,16 @@ void frmInventoryListing::lstProducts_Click()
 {
     if (!Save_Shown_Record()) {
         // The record stays, so the list names its product again.
-        lstProducts->setCurrentIndex(lstProducts->findText(shown_product_));
+        lstProducts->setCurrentIndex(lstProducts->findData(shown_entry_));
         return;
     }
-    shown_product_ = lstProducts->currentText();
+    shown_entry_ = lstProducts->currentData().toLongLong();
     product_id_ = 0;
     record_ids_.clear();
     position_ = -1;
     try {
         if (lstProducts->currentIndex() >= 0)
-            product_id_ = Get_Product_ID(lstProducts->currentText());
+            product_id_ = Get_Product_ID(lstProducts->currentIndex());
         if (product_id_ != 0)
             for (const QSqlRecord& row :
                  Open_Database().Select("SELECT ID FROM Inventory WHERE Product_ID = ? ORDER BY ID", {product_id_}))

@@ -1,7 +1,9 @@
 #pragma once
 // The inventory listing: the vehicles of one product, shown one at a time,
 // edited in place, added and deleted. Each record is known by its ID, so two
-// records alike in every field are still edited and deleted one by one. The
+// records alike in every field are still edited and deleted one by one; each
+// product by its ID too, so a product renamed in the catalog keeps its
+// records (its entry follows the new name). The
 // shown record's edits are written when the user pages, adds, changes the
 // product or closes the window; edits that cannot be written keep the
 // window open.
@@ -44,7 +46,11 @@ protected:
 private:
     void Build_Fields(class QGridLayout* texts, class QGridLayout* flags);
     void Fill_Product_List();
-    qint64 Get_Product_ID(const QString& product);
+    // The ID of the product the list entry stands for, 0 when it is no longer
+    // in the catalog.
+    qint64 Get_Product_ID(int entry);
+    // The catalog renamed a product: its entry takes the new name.
+    void Product_Name_Changed(qint64 product_id, const QString& name);
     void Show_Record();
     void Show_Record_Position();
     QHash<QString, QVariant> Shown_Values() const;
@@ -52,7 +58,7 @@ private:
     QHash<QString, QLineEdit*> texts_;
     QHash<QString, QCheckBox*> flags_;
     qint64 product_id_ = 0;
-    QString shown_product_;        // the list entry of product_id_
+    qint64 shown_entry_ = 0;       // the product ID of the list entry last chosen
     QList<qint64> record_ids_;     // the product's records, in table order
     int position_ = -1;            // of the shown record, -1 when none
     QHash<QString, QVariant> read_;  // the shown record's fields as read

@@ -93,9 +93,22 @@ void frmProductCatalogQuote::Create_Quote()
     // A tick or an order being typed counts.
     if (!frameQuoteGrid->Commit_Edits())
         return;
+    // The products its grid shows ticked, with the values it shows: the
+    // catalog's own grid may have changed the table since this one read it.
+    const Product_Catalog_Model* grid = frameQuoteGrid->Model();
+    QList<Quote_Product> products;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->index(row, Product_Catalog_Model::Selected).data(Qt::CheckStateRole).toInt() != Qt::Checked)
+            continue;
+        products << Quote_Product{grid->Stored(row, Product_Catalog_Model::Product),
+                                  grid->Stored(row, Product_Catalog_Model::Part_Number),
+                                  grid->Stored(row, Product_Catalog_Model::Description),
+                                  grid->Stored(row, Product_Catalog_Model::Price),
+                                  grid->Stored(row, Product_Catalog_Model::Order).toInt()};
+    }
     Catalog_Quote quote;
     try {
-        quote = Build_Catalog_Quote(txtContactID->text());
+        quote = Build_Catalog_Quote(txtContactID->text(), products);
     } catch (const std::exception& e) {
         Show_Planning_Error("Create Quote", e);
         return;

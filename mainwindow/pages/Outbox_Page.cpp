@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +251,9 @@ bool Outbox_Page::Save_Outbox_Email()
     // lies in the store without a row.
     const QString store = QDir::cleanPath(Attachments_Folder());
     QStringList paths;
+    // The name each file goes out under: a copy made now is named after the
+    // user's file, not after the numbered name it may get in the store.
+    QStringList names;
     QStringList waiting;
     bool stored = false;
     const auto drop_waiting = [&waiting] {
@@ -261,6 +265,7 @@ bool Outbox_Page::Save_Outbox_Email()
             const QString path = List_Outbox_Attachments->itemText(i);
             if (QDir::cleanPath(QFileInfo(path).absolutePath()) == store) {
                 paths << path;
+                names << QString();   // the entry's own row names it
                 continue;
             }
             const QString copy = Attachment_Free_Name(path);
@@ -273,6 +278,7 @@ bool Outbox_Page::Save_Outbox_Email()
             }
             waiting << copy;
             paths << copy;
+            names << QFileInfo(path).fileName();
         }
 
         Database db = Open_Database();
@@ -290,14 +296,28 @@ bool Outbox_Page::Save_Outbox_Email()
                             "changes were not stored.");
                 return true;
             }
-            for (const QSqlRecord& file :
-                 db.Select("SELECT Attachment_Path FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}))
+            // A file kept from before keeps the name it was given, which its
+            // stored copy may not bear (another file of that name came first).
+            QHash<QString, QString> old_names;
+            for (const QSqlRecord& file : db.Select(
+                     "SELECT Attachment_Path, Attachment_Name FROM Outbox_Attachments WHERE Outbox_ID = ? "
+                     "ORDER BY ID",
+                     {id})) {
                 old_files << Db_Text(file, "Attachment_Path");
+                if (!old_names.contains(old_files.last()))
+                    old_names.insert(old_files.last(), Db_Text(file, "Attachment_Name"));
+            }
             db.Execute("DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {id});
-            for (const QString& path : std::as_const(paths))
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                QString name = names.at(i);
+                if (name.isEmpty())
+                    name = old_names.value(paths.at(i));
+                if (name.isEmpty())
+                    name = QFileInfo(paths.at(i)).fileName();
                 db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Name, Attachment_Path) "
                            "VALUES (?, ?, ?)",
-                           {id, QFileInfo(path).fileName(), path});
+                           {id, name, paths.at(i)});
+            }
             transaction.Commit();
         }
         stored = true;

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/Data_Access.h"
+#include "core/Engine_Notifier.h"
 #include "core/Inventory.h"
 #include "core/Shared_Routines.h"
 #include "planning/Planning_Common.h"
@@ -19,6 +20,7 @@ const char* const Rename_With_Steps_Text =
     "Press Esc to cancel the change.";
 const char* const Delete_With_Steps_Text =
     "You must remove this product's Workflow Procedures in order to delete it.";
+const char* const No_Name_Text = "Enter a name for the product.";
 const char* const Delete_With_Inventory_Text =
     "This product has vehicles in the inventory. Delete them in the Inventory Listing before you delete the product.";
 
@@ -40,6 +42,26 @@ Product_Catalog_Model::Product_Catalog_Model(Use kind, QObject* parent)
     : QAbstractTableModel(parent)
     , use(kind)
 {
+    // Another grid's rename shows here too (the quote window's grid beside the catalog's).
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Name_Changed, this,
+            &Product_Catalog_Model::Product_Name_Changed);
+}
+
+void Product_Catalog_Model::Product_Name_Changed(qint64 id, const QString& name)
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).values[ID].toLongLong() != id || rows.at(row).values[Product].toString() == name)
+            continue;
+        rows[row].values[Product] = name;
+        Q_EMIT dataChanged(index(row, Product), index(row, Product));
+    }
+}
+
+QVariant Product_Catalog_Model::Stored(int row, Column column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= Column_Count)
+        return QVariant();
+    return rows.at(row).values[column];
 }
 
 bool Product_Catalog_Model::Reload()
@@ -133,10 +155,8 @@ bool Product_Catalog_Model::setData(const QModelIndex& index, const QVariant& va
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const QString text = value.toString();
-    if (Is_New_Row(index.row())) {
-        // A new row left empty adds nothing.
-        return text.trimmed().isEmpty() ? false : Add_Product(text);
-    }
+    if (Is_New_Row(index.row()))
+        return text.trimmed().isEmpty() ? Refuse(No_Name_Text) : Add_Product(text);
     if (index.column() == Product)
         return Rename_Product(index.row(), text);
 
@@ -222,7 +242,8 @@ bool Product_Catalog_Model::Rename_Product(int row, const QString& name)
     if (name == old_name)
         return true;
     if (name.trimmed().isEmpty())
-        return Refuse("Enter a name for the product.");
+        return Refuse(No_Name_Text);
+    const bool carried = !old_name.trimmed().isEmpty();
     try {
         Database db = Open_Database();
         if (Has_Workflow_Steps(db, old_name))
@@ -230,12 +251,15 @@ bool Product_Catalog_Model::Rename_Product(int row, const QString& name)
         if (Name_Taken(name, id))
             return Refuse("There is already a product named " + name + ".");
         // Its contacts stay in their workflow and product group, its
-        // history keeps counting towards their workflow position.
+        // history keeps counting towards their workflow position. A product
+        // without a name has none of its own: an empty product is no product.
         Database_Transaction transaction(db);
         db.Execute("UPDATE Products SET Product = ? WHERE ID = ?", {name, id});
-        db.Execute("UPDATE Contacts SET Product = ? WHERE Product = ?", {name, old_name});
-        db.Execute("UPDATE Outbox SET Product_Name = ? WHERE Product_Name = ?", {name, old_name});
-        db.Execute("UPDATE Eventhistory SET Event_Product = ? WHERE Event_Product = ?", {name, old_name});
+        if (carried) {
+            db.Execute("UPDATE Contacts SET Product = ? WHERE Product = ?", {name, old_name});
+            db.Execute("UPDATE Outbox SET Product_Name = ? WHERE Product_Name = ?", {name, old_name});
+            db.Execute("UPDATE Eventhistory SET Event_Product = ? WHERE Event_Product = ?", {name, old_name});
+        }
         transaction.Commit();
     } catch (const std::exception& e) {
         Show_Planning_Error("Rename Product", e);
@@ -243,8 +267,10 @@ bool Product_Catalog_Model::Rename_Product(int row, const QString& name)
     }
     rows[row].values[Product] = name;
     Q_EMIT dataChanged(index(row, Product), index(row, Product));
-    Q_EMIT Product_Renamed(old_name, name);
+    if (carried)
+        Q_EMIT Product_Renamed(old_name, name);
     Q_EMIT Products_Changed();
+    Q_EMIT Engine_Notices().Product_Name_Changed(id, name);
     return true;
 }
 
@@ -271,7 +297,10 @@ bool Product_Catalog_Model::Delete_Product(int row)
     try {
         Database db = Open_Database();
         QString question = "Are you sure you want to delete this Product?";
-        const int contacts = db.Scalar("SELECT count(*) FROM Contacts WHERE Product = ?", {name}).toInt();
+        // Contacts without a product are not this nameless product's.
+        const int contacts = name.trimmed().isEmpty()
+                                 ? 0
+                                 : db.Scalar("SELECT count(*) FROM Contacts WHERE Product = ?", {name}).toInt();
         if (contacts > 0)
             question += "\r\n\r\n" + QString::number(contacts) +
                         (contacts == 1 ? " contact still has " : " contacts still have ") + name +

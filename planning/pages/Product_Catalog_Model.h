@@ -3,8 +3,9 @@
 // every accepted edit, new product and delete goes to the database at once.
 // The last row is the new-product row: a name typed there adds a product.
 // A product name is the key contacts, steps, outbox rows and events use, so a
-// rename carries it to those rows, and a product with workflow steps keeps
-// its name and cannot be deleted.
+// rename carries it to those rows (an empty name is no product's: nothing is
+// carried from it, and no product gets it), and a product with workflow steps
+// keeps its name and cannot be deleted.
 // The quote window's grid uses the same model for the quote: there the
 // products are ticked (Selected) and put in order, with no new-product row
 // and no renames.
@@ -39,12 +40,18 @@ public:
     QString Refusal() const { return refusal; }
 
     bool Is_New_Row(int row) const { return use == Use::Catalog && row == rows.size(); }
+    // The value the row holds for the column as it was stored (a price as a
+    // number); null for the new-product row.
+    QVariant Stored(int row, Column column) const;
     // Asks, then deletes the product of the row; false when it stays.
     bool Delete_Product(int row);
 
 Q_SIGNALS:
     // A product was added, renamed or deleted.
     void Products_Changed();
+    // A product was renamed and what used its name (contacts, outbox rows,
+    // events) now carries the new one; a product that had no name names
+    // nothing, so its rename is not one of these.
     void Product_Renamed(const QString& Old_Name, const QString& New_Name);
 
 private:
@@ -52,6 +59,8 @@ private:
         QVariant values[Column_Count];
     };
 
+    // The catalog renamed the product with the ID (in this grid or another).
+    void Product_Name_Changed(qint64 id, const QString& name);
     bool Add_Product(const QString& name);
     bool Rename_Product(int row, const QString& name);
     bool Write_Field(int row, int column, const QVariant& value);

@@ -39,6 +39,26 @@ QString Step_Key(const QString& product, const QString& step)
     return "PTF" + product + Key_Separator + step;
 }
 
+// A step key is split where its step number begins, at the last separator:
+// a product's name may hold the separator itself, the number never does.
+int Step_Separator(const QString& key)
+{
+    const int at = key.lastIndexOf(QLatin1String(Key_Separator));
+    return at >= 3 ? at : -1;
+}
+
+QString Step_Product(const QString& key)
+{
+    const int at = Step_Separator(key);
+    return at < 0 ? QString() : key.mid(3, at - 3);
+}
+
+QString Step_Number(const QString& key)
+{
+    const int at = Step_Separator(key);
+    return at < 0 ? QString() : key.mid(at + int(qstrlen(Key_Separator)));
+}
+
 QString Number_Text(const QVariant& value)
 {
     return Null_To_Empty(value);
@@ -348,7 +368,7 @@ void Workflow_Editor::Show_Workflow_Event(const QString& Key)
     QSqlRecord step;
     try {
         step = Open_Database().Select_First("SELECT * FROM Events WHERE Product = ? AND EventID = ?",
-                                            {Get_Key_ID(Key), Get_Key_Tail(Key).toInt()});
+                                            {Step_Product(Key), Step_Number(Key).toInt()});
     } catch (const std::exception& e) {
         Show_Planning_Error("Show Workflow Event", e);
         return;
@@ -431,7 +451,7 @@ void Workflow_Editor::Follow_Catalog()
     QHash<qint64, QString> names;
     for (const QSqlRecord& row : products)
         names.insert(row.value("ID").toLongLong(), Db_Text(row, "Product"));
-    const QString shown_product = Get_Key_ID(shown_key);
+    const QString shown_product = Step_Product(shown_key);
     QSet<qint64> listed;
     for (int at = TreeWorkflow->topLevelItemCount() - 1; at >= 0; --at) {
         QTreeWidgetItem* node = TreeWorkflow->topLevelItem(at);

@@ -435,11 +435,12 @@ private Q_SLOTS:
             << QStringList({helo, mail, rcpt, "DATA"});
         QTest::newRow("an extra reply after HELO") << int(M::Extra_Reply_After_Helo) << int(O::Protocol_Error)
             << "The server sent a reply nobody asked for: 250 one more" << 0 << QStringList({helo, mail});
-        // A second greeting gets no second HELO, and 251 answers as 250 does.
+        // A second greeting gets no second HELO, and 251 answers as 250 does,
+        // the final "." included.
         QTest::newRow("a second greeting") << int(M::Second_Greeting) << int(O::Accepted) << "" << 1
             << QStringList({helo, mail, rcpt, "DATA"});
-        QTest::newRow("251 to HELO, MAIL FROM and RCPT TO") << int(M::Replies_251) << int(O::Accepted) << "" << 1
-            << QStringList({helo, mail, rcpt, "DATA"});
+        QTest::newRow("251 to every command and the final dot") << int(M::Replies_251) << int(O::Accepted) << ""
+            << 1 << QStringList({helo, mail, rcpt, "DATA"});
         QTest::newRow("421 greeting") << int(M::Greeting_421) << int(O::Unavailable)
             << "4.3.2 Service not available, closing channel" << 0 << QStringList();
         QTest::newRow("421 to MAIL FROM") << int(M::Mail_421) << int(O::Unavailable)

@@ -180,6 +180,29 @@ private Q_SLOTS:
         QCOMPARE(sender.Session.Last_SMTP_Verb, QString("QUIT"));
     }
 
+    // A 251 to the final "." is the server's yes as a 250 is: the row is
+    // filed once, and nothing goes again.
+    void a_251_to_the_final_dot_files_the_row_once()
+    {
+        Smtp_Test_Server server(Smtp_Test_Server::Mode::Replies_251);
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        const qint64 a = f.Add_Row("ann@example.com", "One");
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QCOMPARE(sender.Sent_In_Last_Batch(), 1);
+        f.clock.Advance(121);
+        sender.Send_All_Messages();
+        QCOMPARE(sender.Sent_In_Last_Batch(), 0);
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QVERIFY(!f.Row_Exists(a));
+        QCOMPARE(f.History().size(), 1);
+        QCOMPARE(f.Sent_Counter(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
+        QTest::qWait(100);
+        QCOMPARE(server.Messages().size(), 1);
+    }
+
     // The row's files go with it and with its copy, byte for byte; the event
     // takes them over once the row is filed, and not before.
     void the_files_go_with_the_row_and_its_copy()

@@ -131,6 +131,10 @@ private Q_SLOTS:
             QCOMPARE(browser->source(), Help_Page_Url(page));
             QCOMPARE(browser->documentTitle(), titles.value(page));
             QVERIFY2(browser->toPlainText().startsWith(titles.value(page)), qPrintable(page));
+            // What an FTP lead source asks for, as its editor has it.
+            if (page == "lead_sources.htm")
+                QVERIFY(browser->toPlainText().simplified().contains(
+                    "FTP server (with the server, the user name and the password)"));
             QVERIFY(Control<QPushButton>(help, "HelpBack")->isEnabled());
         }
         Control<QPushButton>(help, "CloseHelp")->click();

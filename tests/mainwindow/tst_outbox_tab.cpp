@@ -165,6 +165,50 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(users_file));
     }
 
+    // A file's copy in the store may bear a number (another entry's file of
+    // that name came first); saving the edited entry keeps each file's own
+    // name, the one it goes out under.
+    void a_saved_entry_keeps_the_names_of_its_files()
+    {
+        Outbox_Tab_Fixture f;
+        Database db = f.folder.Db();
+        const QDateTime sent = f.clock.Now().addSecs(-600);
+        const qint64 a = f.Add_Row("ann@example.com", sent, -30);
+        const qint64 b = f.Add_Row("bob@example.com", sent.addSecs(1), -20);
+        const auto attach = [&](qint64 entry, const QString& stored_as, const QString& name) {
+            db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                       "VALUES (?, ?, ?)",
+                       {entry, f.folder.Write_File("Attachments/" + stored_as, name.toUtf8()), name});
+        };
+        attach(b, "report.pdf", "report.pdf");
+        attach(a, "0report.pdf", "report.pdf");
+        attach(b, "notes.txt", "notes.txt");
+        const QString users_file = f.folder.Write_File("Documents/notes.txt", "the user's notes");
+        const auto files_of = [&](qint64 entry) {
+            QStringList files;
+            for (const QSqlRecord& row : db.Select("SELECT Attachment_Name, Attachment_Path FROM Outbox_Attachments "
+                                                   "WHERE Outbox_ID = ? ORDER BY ID",
+                                                   {entry}))
+                files << row.value(0).toString() + " | " + QFileInfo(row.value(1).toString()).fileName();
+            return files;
+        };
+        f.Fill();
+        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text(), QString::number(a));
+
+        Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->setText("Edited");
+        f.dialogs.file_answers << users_file;
+        f.Page()->ToolOutboxAttachmentActions_ButtonMenuClick("Add");
+        QVERIFY(f.Page()->Save_Outbox_Email());
+        const QStringList expected{"report.pdf | 0report.pdf", "notes.txt | 0notes.txt"};
+        QCOMPARE(files_of(a), expected);
+        QCOMPARE(files_of(b), QStringList({"report.pdf | report.pdf", "notes.txt | notes.txt"}));
+        // Saved again, now that both copies lie in the store.
+        Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->setText("Edited again");
+        QVERIFY(f.Page()->Save_Outbox_Email());
+        QCOMPARE(files_of(a), expected);
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
     void an_edit_that_cannot_be_stored_stays_in_the_editor()
     {
         Test_Maildir mail_store;

@@ -188,6 +188,38 @@ private Q_SLOTS:
         QCOMPARE(f.composer.quotes[0].Products, QString(", A"));
     }
 
+    // The catalog's grid changes the table while the quote window is open:
+    // the quote holds what the quote's grid shows ticked, in its order and
+    // under the names it shows, and nothing else.
+    void the_quote_holds_what_its_grid_shows_ticked()
+    {
+        Quote_Fixture f;
+        f.Open(f.ann);
+        f.Tick("C");
+        f.Tick("B");
+        f.Type_Order("B", "1");
+        Product_Catalog_Model catalog;
+        QVERIFY(catalog.Reload());
+        const auto set = [&](const QString& product, int column, const QString& value) {
+            for (int row = 0; row < catalog.rowCount(); ++row)
+                if (catalog.index(row, Product_Catalog_Model::Product).data().toString() == product)
+                    return catalog.setData(catalog.index(row, column), value);
+            return false;
+        };
+        QVERIFY(set("A", Product_Catalog_Model::Selected, "Yes"));
+        QVERIFY(set("C", Product_Catalog_Model::Selected, "No"));
+        QVERIFY(set("C", Product_Catalog_Model::Order, "9"));
+        QVERIFY(set("B", Product_Catalog_Model::Product, "B2"));
+        QCOMPARE(f.Grid()->model()->index(f.Row_Of("A"), Product_Catalog_Model::Selected).data(Qt::CheckStateRole),
+                 QVariant(Qt::Unchecked));
+        f.Create_Quote();
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(f.composer.quotes.size(), 1);
+        QCOMPARE(f.composer.quotes[0].Products, QString(", C, B2"));
+        QCOMPARE(f.composer.quotes[0].Message.split("\r\n").mid(2),
+                 QStringList({"----", "C $99.00", "----", "B2 $1,234.50", "----", "Prices may change"}));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("change");

@@ -12,6 +12,7 @@
 #include "core/GlobalVariables.h"
 #include "core/Settings.h"
 #include "planning/frmInventoryListing.h"
+#include "planning/pages/Product_Catalog_Model.h"
 #include "platform/Dialogs.h"
 #include "tests/support/Find_Control.h"
 #include "tests/support/Test_Support.h"
@@ -327,6 +328,39 @@ private Q_SLOTS:
         QCOMPARE(products->currentText(), QString("Jeep"));
         QCOMPARE(Box(window, "Make")->text(), QString("Jeep A"));
         QCOMPARE(fixture.dialogs.messages.size(), 1);
+    }
+
+    // The catalog renames a product while the window is open: the product
+    // keeps its records, under its new name.
+    void a_product_renamed_in_the_catalog_keeps_its_records()
+    {
+        Two_Products fixture;
+        Database db = fixture.folder.Db();
+        db.Execute("INSERT INTO Inventory (Product_ID, Make) VALUES (?, 'Ford A')", {fixture.ford});
+        frmInventoryListing window;
+        window.show();
+        auto* products = Control<QComboBox>(&window, "lstProducts");
+        QCOMPARE(products->currentText(), QString("Ford"));
+
+        Product_Catalog_Model catalog;
+        QVERIFY(catalog.Reload());
+        QCOMPARE(catalog.index(0, Product_Catalog_Model::Product).data().toString(), QString("Ford"));
+        QVERIFY(catalog.setData(catalog.index(0, Product_Catalog_Model::Product), "Ford Motor"));
+        QCOMPARE(products->itemText(0), QString("Ford Motor"));
+
+        // Away to the other product and back, as the user picks them.
+        products->setFocus();
+        QTest::keyClick(products, Qt::Key_Down);
+        QCOMPARE(products->currentText(), QString("Jeep"));
+        QCOMPARE(Position(window), QString("0 / No records"));
+        QTest::keyClick(products, Qt::Key_Up);
+        QCOMPARE(products->currentText(), QString("Ford Motor"));
+        QCOMPARE(Position(window), QString("1 / 1"));
+        QCOMPARE(Box(window, "Make")->text(), QString("Ford A"));
+        QVERIFY(Control<QPushButton>(&window, "Add_Item")->isEnabled());
+        window.Add_Item_Click();
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Inventory WHERE Product_ID = ?", {fixture.ford}).toInt(), 2);
+        QVERIFY(fixture.dialogs.messages.isEmpty());
     }
 };
 

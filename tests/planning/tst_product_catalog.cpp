@@ -95,6 +95,7 @@ private Q_SLOTS:
     void a_refused_name_stays_in_its_cell_until_escape();
     void catalog_fields_are_checked();
     void a_rename_that_fails_part_way_changes_nothing();
+    void a_product_without_a_name_names_nothing();
 };
 
 void tst_product_catalog::the_grid_shows_the_catalog_in_name_order()
@@ -309,6 +310,42 @@ void tst_product_catalog::a_rename_that_fails_part_way_changes_nothing()
     QCOMPARE(f.db.Scalar("SELECT Product_Name FROM Outbox").toString(), QString("Civic"));
     QCOMPARE(model->index(1, Product_Catalog_Model::Product).data().toString(), QString("Civic"));
     QCOMPARE(main_window.changes, 0);
+}
+
+// An empty product is no product: renaming a catalog row that has no name
+// renames that row alone, and a new product needs a name.
+void tst_product_catalog::a_product_without_a_name_names_nothing()
+{
+    Planning_Fixture f;
+    Recording_Planning_Main_Window main_window;
+    Add_Catalog(f.db);
+    f.db.Execute("INSERT INTO Products (Product) VALUES ('')");
+    const qint64 bob = f.db.Insert("INSERT INTO Contacts (FirstName, Product) VALUES ('Bob', '')");
+    f.db.Execute("INSERT INTO Outbox (Out_Contact_ID, Product_Name, Out_Event_Type) VALUES (?, '', 'Email Out')",
+                 {bob});
+    f.db.Execute("INSERT INTO Eventhistory (ContactID, Event_Product, Event_Type, Event_Unique_ID) "
+                 "VALUES (?, '', 'Email Out', '78')",
+                 {bob});
+    QTableView* grid = Open_Catalog(f);
+    QCOMPARE(Grid_Names(grid), QStringList({"", "Accord", "Civic", "Fit", ""}));
+
+    grid->setCurrentIndex(grid->model()->index(0, Product_Catalog_Model::Product));
+    Type_In_Cell(grid, "Tundra");
+    QTRY_COMPARE(Product_Names(f.db), QStringList({"Accord", "Civic", "Fit", "Tundra"}));
+    QCOMPARE(f.db.Scalar("SELECT group_concat(Product, '|') FROM (SELECT Product FROM Contacts ORDER BY ID)")
+                 .toString(),
+             QString("Civic|"));
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM Outbox WHERE Product_Name = ''").toInt(), 1);
+    QCOMPARE(f.db.Scalar("SELECT count(*) FROM Eventhistory WHERE Event_Product = ''").toInt(), 1);
+    QCOMPARE(main_window.renames, QStringList());
+    QCOMPARE(main_window.changes, 1);
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    // A new product typed with blanks only is refused, in words.
+    grid->setCurrentIndex(grid->model()->index(4, Product_Catalog_Model::Product));
+    Type_In_Cell(grid, "  ");
+    QTRY_COMPARE(f.dialogs.Texts(), QStringList({"Enter a name for the product."}));
+    QCOMPARE(Product_Names(f.db), QStringList({"Accord", "Civic", "Fit", "Tundra"}));
 }
 
 WINDOW_TEST_MAIN(tst_product_catalog)

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void the_tree_follows_the_catalog();
     void no_step_is_added_under_a_product_gone_from_the_catalog();
     void a_product_without_a_name_takes_steps();
+    void a_name_holding_the_key_separator_data();
+    void a_name_holding_the_key_separator();
 };
 
 void tst_workflow_editor::a_new_step_comes_with_its_defaults()
@@ -382,6 +384,50 @@ void tst_workflow_editor::a_product_without_a_name_takes_steps()
     QCOMPARE(Planning_Tree::Node_Key(tree->currentItem()), "PTF" + Sep + "1");
     QCOMPARE(f.Line("txtFrameCreateTimeline_Subject")->text(), QString("Subject for Message #1 for product name "));
     QCOMPARE(tree->Find_Node("PTB")->text(0), QString("(no name)"));
+}
+
+void tst_workflow_editor::a_name_holding_the_key_separator_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::newRow("in the middle") << "Truck" + Sep + "XL";
+    QTest::newRow("at the end") << "Truck" + Sep;
+    QTest::newRow("before a number") << "Truck" + Sep + "7";
+    QTest::newRow("twice") << Sep + "A" + Sep;
+}
+
+// Every name the catalog takes has steps that open, take edits and are added
+// and deleted, the key's separator in it too; a product whose name begins
+// the same keeps its own steps.
+void tst_workflow_editor::a_name_holding_the_key_separator()
+{
+    QFETCH(QString, product);
+    Planning_Fixture f;
+    f.db.Execute("INSERT INTO Products (Product) VALUES ('Truck'), (?)", {product});
+    Add_Steps(f.db, "Truck", 2);
+    Add_Steps(f.db, product, 2);
+    Planning_Tree* tree = Open_Workflow(f);
+    QVERIFY(Click_Node(tree, "PTB" + product));
+    QVERIFY(Click_Node(tree, "PTF" + product + Sep + "2"));
+    QVERIFY(f.Find<QWidget>("frameCreateTimelineForProduct")->isVisible());
+    QCOMPARE(f.Find<QLabel>("lblProductTimeline")->text(), "Workflow for " + product);
+    QCOMPARE(f.Line("txtFrameCreateTimeline_Days")->text(), QString("2"));
+    Type_Into(f.Line("txtFrameCreateTimeline_Days"), "9");
+    QCOMPARE(tree->currentItem()->text(0), QString("Event#: 2 Type: Call Out Days: 9 Hours: 0"));
+    Click_Tab(f.Tabs("TabStrip1"), 0);
+    QCOMPARE(Step(f.db, product, 2).value("DaysAfterInitialContact").toInt(), 9);
+    QCOMPARE(Step(f.db, "Truck", 2).value("DaysAfterInitialContact").toInt(), 2);
+
+    Click_Tab(f.Tabs("TabStrip1"), 1);
+    QVERIFY(Click_Node(tree, "PTD" + product));
+    QCOMPARE(Planning_Tree::Node_Key(tree->currentItem()), "PTF" + product + Sep + "3");
+    QCOMPARE(f.Line("txtFrameCreateTimeline_Subject")->text(),
+             "Subject for Message #3 for product name " + product);
+    f.dialogs.answers = {int(vbYes)};
+    QVERIFY(Click_Node(tree, "PTE" + product));
+    QVERIFY(Step(f.db, product, 3).isEmpty());
+    QCOMPARE(Planning_Tree::Node_Key(tree->currentItem()), "PTF" + product + Sep + "2");
+    QCOMPARE(f.Line("txtFrameCreateTimeline_Days")->text(), QString("9"));
+    QCOMPARE(f.dialogs.Texts(), QStringList({"DO YOU WANT TO DELETE THE LAST EVENT?"}));
 }
 
 WINDOW_TEST_MAIN(tst_workflow_editor)

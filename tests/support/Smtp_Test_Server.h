@@ -29,7 +29,7 @@ public:
         Data_Answered_250,       // 250 instead of 354 to DATA
         Extra_Reply_After_Helo,  // two replies to HELO
         Second_Greeting,         // a 220 after the reply to HELO
-        Replies_251,             // 251 to HELO, MAIL FROM and RCPT TO
+        Replies_251,             // 251 to HELO, MAIL FROM, RCPT TO and the final "."
         Slow,                    // each reply after 0.7 seconds, as on a machine under load
         No_Reply_To_Dot,         // takes the data, never answers the final "."
         No_Reply_To_First_Cc,    // never answers the "." of the first message to each "cc..." recipient

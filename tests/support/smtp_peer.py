@@ -18,7 +18,7 @@ usage: smtp_peer.py MODE FOLDER
                 comes as commands);
     extrahelo:  answers HELO with one reply too many;
     greeting2:  sends a second greeting after its answer to HELO;
-    reply251:   answers HELO, MAIL FROM and RCPT TO with 251;
+    reply251:   answers HELO, MAIL FROM, RCPT TO and the final "." with 251;
     slow:       answers as a server on a machine under load: each reply
                 after 0.7 seconds;
     nodotcc:    never answers the final "." of the first message to each
@@ -267,7 +267,7 @@ class Misbehaving:
                         if first:
                             self.unanswered.update(first)
                             continue
-                    conn.sendall(b"250 Message accepted\r\n")
+                    conn.sendall(ok + b" Message accepted\r\n")
                 elif verb == b"QUIT":
                     conn.sendall(b"221 bye\r\n")
                     conn.close()
