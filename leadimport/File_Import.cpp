@@ -662,7 +662,9 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         // written in one transaction, the window's events after it.
         QList<Batch_Line> batch;
         batch.reserve(Merge_Batch_Size);
-        while (!lines.At_End() && batch.size() < Merge_Batch_Size) {
+        // Lines skipped count too: a sheet saved with a million empty rows
+        // would otherwise be one batch, the window waiting through it.
+        for (int lines_read = 0; !lines.At_End() && lines_read < Merge_Batch_Size; ++lines_read) {
             Batch_Line entry;
             if (!lines.Next(entry.fields)) {
                 too_many_fields = true;
@@ -689,8 +691,6 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
             entry.email = Field_At(entry.fields, email_position);
             batch << std::move(entry);
         }
-        if (batch.isEmpty())
-            continue;
 
         const bool check_names = Current_Settings().Check_For_Bad_Names;
         // The time the batch's contacts are received and start their workflow.

@@ -42,7 +42,8 @@ int Is_Duplicate_Or_Junk(const QString& First_Name, const QString& Middle_Initia
 // Contacts added by the last Merge_The_Transferred_File.
 int Last_Merge_Count();
 
-// Lines checked together, the window's events handled after them.
+// Lines read and checked together, the window's events handled after them;
+// blank lines and a heading count as read.
 inline constexpr int Merge_Batch_Size = 250;
 // New contacts written per transaction: each commit writes every index page
 // it touched to the journal, so fewer, larger ones write far less.

@@ -301,6 +301,37 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), line_end == "\n" && from_system == "MS-Windows" ? 1 : 0);
     }
 
+    // A sheet saves its empty rows as lines of delimiters: skipped, they still
+    // count toward the batch after which the window's events are handled.
+    // Between its first row's lead and its last row's, the window is handled
+    // once a batch.
+    void the_empty_rows_of_a_sheet_let_the_window_work()
+    {
+        constexpr int Rows = 1048576;
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        window.keep_history = false;
+        Database db = folder.Db();
+        const QString path = folder.Write_File("sheet.csv", "Ann,,Cole,ann@example.com\r\n"
+                                                                + QByteArray(",,,\r\n").repeated(Rows - 2)
+                                                                + "Bob,,Doe,bob@example.com\r\n");
+        Add_Contact_Source(db, "Sheet", {{"Path_For_File", path}});
+        int handled_between = 0;
+        QTimer window_events;
+        window_events.setInterval(0);
+        connect(&window_events, &QTimer::timeout, this, [&] {
+            if (window.panels.value(4) == "ann@example.com")
+                ++handled_between;
+        });
+        window_events.start();
+        QCOMPARE(Merge_The_Transferred_File("Sheet", ""), 1);
+        window_events.stop();
+        QCOMPARE(Contact_Keys(db), (QStringList{"Ann||Cole|ann@example.com", "Bob||Doe|bob@example.com"}));
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(handled_between >= (Rows - 1) / Merge_Batch_Size - 1, qPrintable(QString::number(handled_between)));
+    }
+
     void every_position_fills_its_field()
     {
         Test_Program_Folder folder;
