@@ -18,7 +18,8 @@
 // failure. Contacts added before a failure stay. The file is decoded as
 // UTF-16 when its byte-order mark says so, else as UTF-8, and a line that is
 // not UTF-8 in the Western Windows code page. A quoted field may hold the
-// delimiter and line breaks (Lead_Records). A file with line feeds and not
+// delimiter and line breaks (Lead_Records); the closing message names the
+// lines of each lead read over line ends. A file with line feeds and not
 // one carriage return is read by line feeds whatever its source says, and a
 // closing message says so; so does a message when the first line holds the
 // columns' names, as a spreadsheet saves them (Heading_Names), which is not
