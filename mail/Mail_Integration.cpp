@@ -622,14 +622,15 @@ qint64 Find_Contact_From_Body_Addresses(const QString& Text)
     Database db = Open_Database();
     // The text is written by a site's visitors and may hold a million
     // addresses: they are looked up a share at a time, in the order they
-    // stand, each once (the database ignores letter case, and address
-    // characters are ASCII). The first share holding a contact's address
-    // holds the answer; the window's events are handled between shares.
-    QSet<QString> seen;
+    // stand, each once a share (the database ignores letter case, and
+    // address characters are ASCII). The first share holding a contact's
+    // address holds the answer; the window's events are handled between shares.
     qsizetype position = 0;
     while (position >= 0) {
         // Address characters need no escaping inside a JSON string.
         QString list = "[";
+        QSet<QString> listed;
+        listed.reserve(Body_Addresses_Per_Look_Up);
         for (int examined = 0; examined < Body_Addresses_Per_Look_Up; ++examined) {
             position = Text.indexOf('@', position, Qt::CaseSensitive);
             if (position < 0)
@@ -640,10 +641,14 @@ qint64 Find_Contact_From_Body_Addresses(const QString& Text)
             if (address.startsWith('@') || address.endsWith('@'))
                 continue;
             const QString key = address.toLower();
-            if (seen.contains(key))
+            if (listed.contains(key))
                 continue;
-            seen.insert(key);
-            list += (list.size() > 1 ? QString(",\"") : QString("\"")) + address + '"';
+            listed.insert(key);
+            if (list.size() > 1)
+                list += ',';
+            list += '"';
+            list += address;
+            list += '"';
         }
         if (list.size() > 1) {
             const QVariant id = db.Scalar("SELECT c.ID FROM json_each(?) AS j JOIN Contacts AS c "
