@@ -166,6 +166,36 @@ bool Store_With_Attachment_Name(const QString& store, qsizetype length)
         > 0;
 }
 
+// A mail store holding one web-form message: its subject names mail sent on
+// someone else's behalf, its text is 10 MB of addresses, none a contact's.
+bool Store_With_Web_Form(const QString& store, const QString& subject)
+{
+    QDir().mkpath(store + "/cur");
+    QDir().mkpath(store + "/tmp");
+    QDir().mkpath(store + "/new");
+    QFile message(store + "/new/web-form.bench:2,");
+    if (!message.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    text.reserve(11 << 20);
+    for (int i = 0; text.size() < (10 << 20); ++i)
+        text += "visitor" + QByteArray::number(i) + "@form.example" + (i % 30 == 29 ? "\n" : " ");
+    return message.write("From: forms@site.example\nSubject: " + subject.toUtf8()
+                         + "\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n" + text + "\n")
+        > 0;
+}
+
+// The lead file a spreadsheet saves: one lead, then every empty row of the
+// sheet as a line of delimiters.
+constexpr int Sheet_Empty_Rows = 1048575;
+
+bool Write_Sheet(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write("Ann,,Sheet,ann.sheet@form.example\r\n" + QByteArray(",,,\r\n").repeated(Sheet_Empty_Rows)) > 0;
+}
+
 } // namespace
 
 Work_Result Work_Workflow(Bench_Session& session)
@@ -243,6 +273,48 @@ Work_Result Work_Long_Name(Bench_Session& session)
     result.extra["short_seconds"] = short_name.seconds;
     result.extra["attachments"] = session.Count("Attachments") - attachments;
     return result;
+}
+
+Work_Result Work_Web_Form(Bench_Session& session)
+{
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    const QString subject = Database(session.Database_File())
+                                .Scalar("SELECT Subject_Search_String FROM InvalidSearchStrings "
+                                        "WHERE Subject_Search_String <> '' ORDER BY rowid")
+                                .toString();
+    const QString store = session.Options().folder + "/store-web-form";
+    if (subject.isEmpty() || !Store_With_Web_Form(store, subject + " #1")) {
+        result.error = "cannot write the mail store " + store;
+        return result;
+    }
+    qputenv("MAILDIR", QFile::encodeName(store));
+    const qint64 unmatched = session.Count("NewEmails");
+    result = Timed([&] { Start_Mail_Intake(*window); }, [] { return Mail_Intake_Done(); });
+    result.extra["unmatched"] = session.Count("NewEmails") - unmatched;
+    return result;
+}
+
+Work_Result Work_Sheet_Rows(Bench_Session& session)
+{
+    const QString path = session.Options().folder + "/sheet.csv";
+    if (!Write_Sheet(path)) {
+        Work_Result failed;
+        failed.error = "cannot write " + path;
+        return failed;
+    }
+    // The sheet is the one source imported.
+    return Command_Work(session, {{"new_contacts", "Contacts"}}, Start_Automatic_File_Import,
+                        [&] { return File_Import_Done(session); }, [&] {
+                            Database db(session.Database_File());
+                            db.Execute("UPDATE ContactSources SET Automatically_Import = 0");
+                            db.Execute("INSERT INTO ContactSources (Name_Of_Site, Type_Of_Source, Path_For_File, "
+                                       "Field_Delimiter, From_System, Automatically_Import) "
+                                       "VALUES ('Spreadsheet', 'Local File', ?, 'Comma', 'MS-Windows', 1)",
+                                       {path});
+                        });
 }
 
 Work_Result Work_Lead_File(Bench_Session& session)
@@ -348,8 +420,12 @@ Work_Result Run_Work(Bench_Session& session)
         return Work_Tab_Click(session);
     if (work == "longname")
         return Work_Long_Name(session);
+    if (work == "webform")
+        return Work_Web_Form(session);
     if (work == "leadfile")
         return Work_Lead_File(session);
+    if (work == "sheetrows")
+        return Work_Sheet_Rows(session);
     if (work == "startup")
         return Work_Start_Up(session);
     if (work == "groupprint")

@@ -29,8 +29,14 @@ Work_Result Work_Tab_Click(Bench_Session& session);
 // characters, after one over a message whose attachment has a short name
 // (its time in the extra).
 Work_Result Work_Long_Name(Bench_Session& session);
+// Get eMail over one web-form message whose text is 10 MB of addresses,
+// none a contact's, each looked for among the contacts.
+Work_Result Work_Web_Form(Bench_Session& session);
 // Automatic File Import of the lead file into the contacts.
 Work_Result Work_Lead_File(Bench_Session& session);
+// Automatic File Import of a spreadsheet's lead file alone: one lead, then
+// the sheet's 1,048,575 empty rows as lines of delimiters.
+Work_Result Work_Sheet_Rows(Bench_Session& session);
 // The start-up until the contact list is drawn with every contact.
 Work_Result Work_Start_Up(Bench_Session& session);
 // Print Contacts with their Events for a group of 5,000 contacts with 5

@@ -5,7 +5,7 @@ process of its own, and prints the table. ./bench builds and calls this.
 
     run_bench.py --build DIR [--runs N] [--only WORK,...] [--reuse-data] [--keep]
 
-Works: workflow, intake, tabclick, longname, leadfile, startup, groupprint.
+Works: workflow, intake, tabclick, longname, webform, leadfile, sheetrows, startup, groupprint.
 """
 
 import argparse
@@ -27,7 +27,10 @@ WORKS = [
     ("intake", "mail intake, 10,000 messages", "c", []),
     ("tabclick", "tab click (unread check), 10,000 filed", None, []),
     ("longname", "mail intake, an attachment named by 1,000,000 characters", None, []),
+    ("webform", "mail intake, a web form's 10 MB of addresses", None, []),
     ("leadfile", "lead file, 100,000 lines into 100,000 contacts", "python",
+     ["All import sources have been integrated."]),
+    ("sheetrows", "lead file, 1 lead and a sheet's 1,048,575 empty rows", None,
      ["All import sources have been integrated."]),
     ("startup", "start-up, contact list of 100,000 drawn", "python", []),
     ("groupprint", "group print with events, 5,000 contacts x 5", None, []),
@@ -282,8 +285,11 @@ class Bench:
                   long_name - short_name, 2.0, "s")
         check("start-up fetch over 10,000 filed messages at most 0.2 s",
               median("tabclick", key="start_up_fetch_seconds"), 0.2, "s")
+        check("a web form's 10 MB of addresses at most 1 s", median("webform"), 1.0, "s")
+        check("a web form's 10 MB of addresses: no stall over 100 ms", worst("webform", "stall_ms"), 100, "ms")
         check("lead file at most 8 s (goal: under the baseline)", median("leadfile"), 8.0, "s")
         check("lead file: no stall over 100 ms", worst("leadfile", "stall_ms"), 100, "ms")
+        check("a sheet's 1,048,575 empty rows: no stall over 100 ms", worst("sheetrows", "stall_ms"), 100, "ms")
         startup, base = median("startup"), median("startup", "baseline")
         if startup is not None and base:
             check("start-up: contact list drawn within the baseline's time + 0.15 s", startup - base, 0.15,

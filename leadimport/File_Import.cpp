@@ -539,21 +539,29 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
 
     // How the file was read where that differs from what its source says.
     QString note;
+    // The records a quoted field ran over line ends in, one line each.
+    QStringList joined_lines;
     // The common exit: every way out leaves the same panels behind.
     struct Finish {
         Main_Window_Lists& window;
         int& count;
         const QString& note;
+        const QStringList& joined_lines;
         ~Finish()
         {
             Lead_Import().Last_Merge_Count = count;
             window.Set_Status_Panel(3, "File Merge Finished");
             window.Set_Status_Panel(4, QString::number(count) + " Records Merged");
             window.Set_Status_Panel(5, QString(""));
-            if (!note.isEmpty() && std::uncaught_exceptions() == 0)
-                Message_Box(note);
+            QStringList notes;
+            if (!note.isEmpty())
+                notes << note;
+            if (!joined_lines.isEmpty())
+                notes << joined_lines.join("\r\n");
+            if (!notes.isEmpty() && std::uncaught_exceptions() == 0)
+                Message_Box(notes.join("\r\n\r\n"));
         }
-    } finish{window, count, note};
+    } finish{window, count, note, joined_lines};
 
     Database db = Open_Database();
     const QSqlRecord source =
@@ -664,12 +672,20 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
         // written in one transaction, the window's events after it.
         QList<Batch_Line> batch;
         batch.reserve(Merge_Batch_Size);
-        while (!lines.At_End() && batch.size() < Merge_Batch_Size) {
+        // Lines skipped count too: a sheet saved with a million empty rows
+        // would otherwise be one batch, the window waiting through it.
+        for (int lines_read = 0; !lines.At_End() && lines_read < Merge_Batch_Size; ++lines_read) {
             Batch_Line entry;
             if (!lines.Next(entry.fields)) {
                 too_many_fields = true;
                 break;
             }
+            // A quoted field may hold line breaks, but a stray quote joins
+            // leads the same way: the user is told which lines became one.
+            if (lines.Last_Line() > lines.First_Line())
+                joined_lines << "File: " + file_name + ": lines " + QString::number(lines.First_Line()) + " to "
+                                    + QString::number(lines.Last_Line())
+                                    + " were read as one lead, as a quoted field runs over their line ends.";
             // The column names a spreadsheet saves above its rows are no lead.
             if (std::exchange(first_line, false)) {
                 const QStringList heading = Heading_Names(entry.fields, mapped, email_position);
@@ -691,8 +707,6 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
             entry.email = Field_At(entry.fields, email_position);
             batch << std::move(entry);
         }
-        if (batch.isEmpty())
-            continue;
 
         const bool check_names = Current_Settings().Check_For_Bad_Names;
         // The time the batch's contacts are received and start their workflow.

@@ -18,7 +18,8 @@
 // failure. Contacts added before a failure stay. The file is decoded as
 // UTF-16 when its byte-order mark says so, else as UTF-8, and a line that is
 // not UTF-8 in the Western Windows code page. A quoted field may hold the
-// delimiter and line breaks (Lead_Records). A file with line feeds and not
+// delimiter and line breaks (Lead_Records); the closing message names the
+// lines of each lead read over line ends. A file with line feeds and not
 // one carriage return is read by line feeds whatever its source says, and a
 // closing message says so; so does a message when the first line holds the
 // columns' names, as a spreadsheet saves them (Heading_Names), which is not
@@ -42,7 +43,8 @@ int Is_Duplicate_Or_Junk(const QString& First_Name, const QString& Middle_Initia
 // Contacts added by the last Merge_The_Transferred_File.
 int Last_Merge_Count();
 
-// Lines checked together, the window's events handled after them.
+// Lines read and checked together, the window's events handled after them;
+// blank lines and a heading count as read.
 inline constexpr int Merge_Batch_Size = 250;
 // New contacts written per transaction: each commit writes every index page
 // it touched to the journal, so fewer, larger ones write far less.

@@ -105,6 +105,17 @@ qsizetype Lead_Records::Line_End_At(qsizetype at) const
     return 0;
 }
 
+int Lead_Records::Line_Ends_In(qsizetype from, qsizetype to) const
+{
+    int count = 0;
+    for (qsizetype at = from; at < to;) {
+        const qsizetype end = Line_End_At(at);
+        count += end > 0 ? 1 : 0;
+        at += qMax<qsizetype>(end, 1);
+    }
+    return count;
+}
+
 bool Lead_Records::Delimiter_At(qsizetype at) const
 {
     return !delimiter_.isEmpty() && QStringView(text_).sliced(at).startsWith(delimiter_);
@@ -136,12 +147,14 @@ bool Lead_Records::Next(Line_Fields& fields)
     for (int i = 0; i < Lead_Max_Fields; ++i)
         fields[i] = QString("");
     int index = 0;
+    first_line_ = line_;
     for (;;) {
         const qsizetype start = pos_;
         const qsizetype quote = start < text_.size() && text_.at(start) == u' ' ? start + 1 : start;
         QString value;
         qsizetype after = 0;
         if (quote < text_.size() && text_.at(quote) == u'"' && Quoted_Field(quote, value, after)) {
+            line_ += Line_Ends_In(quote, after);
             pos_ = after;
         } else {
             qsizetype end = start;
@@ -161,8 +174,12 @@ bool Lead_Records::Next(Line_Fields& fields)
         }
         fields[index] = value.isEmpty() ? QString("") : value;
         const bool more = Delimiter_At(pos_);
-        pos_ += more ? delimiter_.size() : Line_End_At(pos_);
+        const qsizetype line_end = more ? 0 : Line_End_At(pos_);
+        pos_ += more ? delimiter_.size() : line_end;
         ++index;
+        last_line_ = line_;
+        if (line_end > 0)
+            ++line_;
         if (index == Lead_Max_Fields + 1)
             return false;
         if (!more)

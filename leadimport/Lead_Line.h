@@ -44,8 +44,14 @@ public:
     // Splits the next record into Fields; false when it holds more than 40 fields.
     bool Next(Line_Fields& Fields);
 
+    // The lines (1-based, by the line ends read) on which the record Next
+    // split last begins and ends: apart when a quoted field runs over line ends.
+    int First_Line() const { return first_line_; }
+    int Last_Line() const { return last_line_; }
+
 private:
     qsizetype Line_End_At(qsizetype at) const;
+    int Line_Ends_In(qsizetype from, qsizetype to) const;
     bool Delimiter_At(qsizetype at) const;
     bool Quoted_Field(qsizetype quote, QString& value, qsizetype& after) const;
 
@@ -53,6 +59,9 @@ private:
     QString delimiter_;
     Line_Ends ends_;
     qsizetype pos_ = 0;
+    int line_ = 1;   // the line pos_ is on
+    int first_line_ = 0;
+    int last_line_ = 0;
 };
 
 // The file's text. A byte-order mark says UTF-16 or UTF-8; without one a file

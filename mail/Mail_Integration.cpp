@@ -617,16 +617,45 @@ QString Extract_Email_Address(const QString& Text, int Position)
 qint64 Find_Contact_From_Body_Addresses(const QString& Text)
 {
     Database db = Open_Database();
+    // The text is written by a site's visitors and may hold a million
+    // addresses: they are looked up a share at a time, in the order they
+    // stand, each once a share (the database ignores letter case, and
+    // address characters are ASCII). The first share holding a contact's
+    // address holds the answer; the window's events are handled between shares.
     qsizetype position = 0;
-    while ((position = Text.indexOf('@', position, Qt::CaseSensitive)) >= 0) {
-        const QString address = Extract_Email_Address(Text, int(position + 1));
-        // Without a name before and a domain after the "@" it is no address.
-        if (!address.startsWith('@') && !address.endsWith('@')) {
-            const QVariant id = db.Scalar("SELECT ID FROM Contacts WHERE Email = ? ORDER BY ID LIMIT 1", {address});
-            if (!id.isNull() && id.toLongLong() != 0)
+    while (position >= 0) {
+        // Address characters need no escaping inside a JSON string.
+        QString list = "[";
+        QSet<QString> listed;
+        listed.reserve(Body_Addresses_Per_Look_Up);
+        for (int examined = 0; examined < Body_Addresses_Per_Look_Up; ++examined) {
+            position = Text.indexOf('@', position, Qt::CaseSensitive);
+            if (position < 0)
+                break;
+            const QString address = Extract_Email_Address(Text, int(position + 1));
+            ++position;
+            // Without a name before and a domain after the "@" it is no address.
+            if (address.startsWith('@') || address.endsWith('@'))
+                continue;
+            const QString key = address.toLower();
+            if (listed.contains(key))
+                continue;
+            listed.insert(key);
+            if (list.size() > 1)
+                list += ',';
+            list += '"';
+            list += address;
+            list += '"';
+        }
+        if (list.size() > 1) {
+            const QVariant id = db.Scalar("SELECT c.ID FROM json_each(?) AS j JOIN Contacts AS c "
+                                          "ON c.Email = j.value AND c.ID <> 0 ORDER BY j.key, c.ID LIMIT 1",
+                                          {list + ']'});
+            if (!id.isNull())
                 return id.toLongLong();
         }
-        ++position;
+        if (position >= 0)
+            Let_Window_Work();
     }
     return 0;
 }

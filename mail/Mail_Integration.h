@@ -40,7 +40,10 @@ bool Is_New_Email(const QString& Message_ID);
 int Classify_Email_Subject(const QString& Subject);
 
 // The first address in the text that is a contact's, as that contact's ID; 0 when none.
+// The addresses are looked up together, Body_Addresses_Per_Look_Up "@"s of
+// the text at a time, the window's events handled between them.
 qint64 Find_Contact_From_Body_Addresses(const QString& Text);
+inline constexpr int Body_Addresses_Per_Look_Up = 2000;
 
 // The run of address characters around the "@" at the 1-based position.
 QString Extract_Email_Address(const QString& Text, int Position);

@@ -4,7 +4,8 @@
 // looks for crashes and undefined behaviour, and compares what it can with a
 // reading of its own: the records of a text without quotes are its lines cut
 // at the delimiter, those of a text quoted as RFC 4180 has it are what that
-// grammar gives, and a line of more than 40 fields is refused; the word
+// grammar gives, a line of more than 40 fields is refused, and the lines
+// the records are read from follow one another to the last; the word
 // routines give the words between single blanks; the values the rules find
 // stand in the text.
 
@@ -109,10 +110,16 @@ void Check_Records(const QString& text, const QString& delimiter, Line_Ends ends
     Line_Fields fields;
     Lead_Records records(text, delimiter, ends);
     qsizetype count = 0;
+    int last_line = 0;
+    bool refused = false;
     while (!records.At_End()) {
         const bool split = records.Next(fields);
         for (int i = 0; i < Lead_Max_Fields; ++i)
             REQUIRE(!fields[i].isNull() && fields[i].size() <= text.size());
+        // A record begins on the line after the one the record before ended on.
+        REQUIRE(records.First_Line() == last_line + 1 && records.Last_Line() >= records.First_Line());
+        last_line = records.Last_Line();
+        refused = !split;
         // Every record takes at least one character.
         REQUIRE(++count <= text.size());
         if (reference) {
@@ -131,6 +138,18 @@ void Check_Records(const QString& text, const QString& delimiter, Line_Ends ends
     if (reference && std::none_of(reference->begin(), reference->end(),
                                   [](const QStringList& record) { return record.size() > Lead_Max_Fields; }))
         REQUIRE(count == reference->size());
+    // Read to its end, the records end on the text's last line.
+    if (!refused) {
+        int lines = 0;
+        qsizetype at = 0;
+        for (qsizetype end = 0; at < text.size(); at += qMax<qsizetype>(end, 1)) {
+            end = Line_End(text, at, ends);
+            lines += end > 0 ? 1 : 0;
+            if (end > 0 && at + end == text.size())
+                --lines;   // the last line's end opens no line after it
+        }
+        REQUIRE(last_line == (text.isEmpty() ? 0 : lines + 1));
+    }
 }
 
 } // namespace

@@ -297,8 +297,84 @@ private Q_SLOTS:
         for (const QSqlRecord& row : Contact_Rows(db))
             options << row.value("Options").toString();
         QCOMPARE(options, (QStringList{"Call" + cell_break + "any time", "Call after" + cell_break + "6 pm, \"urgent\"", "x"}));
-        // The LF file read by line feeds under the Windows rule is said; nothing else is.
-        QCOMPARE(dialogs.messages.size(), line_end == "\n" && from_system == "MS-Windows" ? 1 : 0);
+        // The LF file read by line feeds under the Windows rule is said, and
+        // so is each lead read over line ends; a lone LF is no line end
+        // under the Windows rule.
+        QStringList notes;
+        if (line_end == "\n" && from_system == "MS-Windows")
+            notes << "File: " + path + " ends its lines with line feeds, not with the carriage returns its import "
+                     "source names: its lines were read at the line feeds.";
+        if (break_in_cell != "\n" || line_end == "\n" || from_system == "Linux")
+            notes << "File: " + path + ": lines 1 to 2 were read as one lead, as a quoted field runs over their line "
+                     "ends.\r\nFile: " + path + ": lines 3 to 5 were read as one lead, as a quoted field runs over "
+                     "their line ends.";
+        QCOMPARE(dialogs.Texts(), notes.isEmpty() ? QStringList{} : QStringList{notes.join("\r\n\r\n")});
+    }
+
+    // A quote that opens the first line and an inch mark that ends the third
+    // make the three lines one lead: it is kept (a quoted field may run over
+    // line ends), and said.
+    void a_stray_quote_joins_lines_and_is_said_data()
+    {
+        QTest::addColumn<QByteArray>("line_end");
+        QTest::addColumn<QString>("from_system");
+        QTest::newRow("CR LF, the Windows rule") << QByteArray("\r\n") << "MS-Windows";
+        QTest::newRow("CR LF, the Unix rule") << QByteArray("\r\n") << "Linux";
+        QTest::newRow("LF, the Unix rule") << QByteArray("\n") << "Unix";
+        QTest::newRow("CR, the Windows rule") << QByteArray("\r") << "MS-Windows";
+    }
+    void a_stray_quote_joins_lines_and_is_said()
+    {
+        QFETCH(QByteArray, line_end);
+        QFETCH(QString, from_system);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        Database db = folder.Db();
+        const QByteArrayList lines{"\"Ann,Cole,ann@example.com,none", "Bob,Dee,bob@example.com,none",
+                                   "Cy,Lee,cy@example.com,19\"", "Di,Fox,di@example.com,none"};
+        const QString path = folder.Write_File("stray.csv", lines.join(line_end) + line_end);
+        Add_Contact_Source(db, "Site", {{"Path_For_File", path}, {"From_System", from_system},
+                                        {"Firstname_Position", 1}, {"MiddleInitial_Position", 0},
+                                        {"Lastname_Position", 2}, {"Email_Position", 3}});
+        QCOMPARE(Merge_The_Transferred_File("Site", ""), 1);
+        const QString joined = QString::fromLatin1(QByteArrayList{lines.at(0).mid(1), lines.at(1), lines.at(2).chopped(1)}
+                                                       .join(line_end));
+        QCOMPARE(Contact_Keys(db), (QStringList{joined + "|||", "Di||Fox|di@example.com"}));
+        QCOMPARE(window.panels.value(4), QString("2 Records Merged"));
+        QCOMPARE(dialogs.Texts(), QStringList{"File: " + path + ": lines 1 to 3 were read as one lead, as a quoted "
+                                                                "field runs over their line ends."});
+    }
+
+    // A sheet saves its empty rows as lines of delimiters: skipped, they still
+    // count toward the batch after which the window's events are handled.
+    // Between its first row's lead and its last row's, the window is handled
+    // once a batch.
+    void the_empty_rows_of_a_sheet_let_the_window_work()
+    {
+        constexpr int Rows = 1048576;
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        window.keep_history = false;
+        Database db = folder.Db();
+        const QString path = folder.Write_File("sheet.csv", "Ann,,Cole,ann@example.com\r\n"
+                                                                + QByteArray(",,,\r\n").repeated(Rows - 2)
+                                                                + "Bob,,Doe,bob@example.com\r\n");
+        Add_Contact_Source(db, "Sheet", {{"Path_For_File", path}});
+        int handled_between = 0;
+        QTimer window_events;
+        window_events.setInterval(0);
+        connect(&window_events, &QTimer::timeout, this, [&] {
+            if (window.panels.value(4) == "ann@example.com")
+                ++handled_between;
+        });
+        window_events.start();
+        QCOMPARE(Merge_The_Transferred_File("Sheet", ""), 1);
+        window_events.stop();
+        QCOMPARE(Contact_Keys(db), (QStringList{"Ann||Cole|ann@example.com", "Bob||Doe|bob@example.com"}));
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(handled_between >= (Rows - 1) / Merge_Batch_Size - 1, qPrintable(QString::number(handled_between)));
     }
 
     void every_position_fills_its_field()

@@ -119,6 +119,9 @@ private Q_SLOTS:
     void copies_left_waiting_by_a_killed_intake_are_finished_or_dropped();
     void addresses_in_a_text_data();
     void addresses_in_a_text();
+    void the_first_contact_address_of_a_text_wins_data();
+    void the_first_contact_address_of_a_text_wins();
+    void a_text_of_many_addresses_lets_the_window_work();
 };
 
 void tst_mail_integration::matched_mail_becomes_an_email_in_event_with_its_attachments()
@@ -1149,6 +1152,76 @@ void tst_mail_integration::addresses_in_a_text()
     QFETCH(int, position);
     QFETCH(QString, address);
     QCOMPARE(Extract_Email_Address(text, position), address);
+}
+
+namespace {
+
+// Text of n distinct addresses that belong to no contact, blank-separated.
+QString Strangers(int n)
+{
+    QString text;
+    text.reserve(n * 24);
+    for (int i = 0; i < n; ++i)
+        text += QString("visitor%1@site.example ").arg(i);
+    return text;
+}
+
+} // namespace
+
+void tst_mail_integration::the_first_contact_address_of_a_text_wins_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found");   // first name of the contact found; empty: none
+    // Ann is stored first (the smaller ID), Bob after her, and Ann a second time.
+    QTest::newRow("the first in the text, not the first stored") << "bob@example.com, ann@example.com" << "Bob";
+    QTest::newRow("other letters than stored") << "write to BOB@Example.COM" << "Bob";
+    QTest::newRow("an address stored twice: the first stored") << "ann@example.com" << "Ann";
+    QTest::newRow("repeated, then another") << "x@y.example x@y.example X@Y.example bob@example.com" << "Bob";
+    QTest::newRow("no name or no domain is no address") << "@example.com bob@ @ a@@b" << "";
+    QTest::newRow("none of them a contact's") << Strangers(10) << "";
+    QTest::newRow("in a later share") << Strangers(Body_Addresses_Per_Look_Up * 2 + 5) + "ann@example.com bob@example.com"
+                                      << "Ann";
+    QTest::newRow("the last of a share before the first of the next")
+        << Strangers(Body_Addresses_Per_Look_Up - 1) + "bob@example.com ann@example.com" << "Bob";
+    QTest::newRow("repeats of one stranger fill shares")
+        << QString("a@b.example ").repeated(Body_Addresses_Per_Look_Up * 3) + "bob@example.com" << "Bob";
+}
+
+void tst_mail_integration::the_first_contact_address_of_a_text_wins()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    Test_Program_Folder folder;
+    Database db = folder.Db();
+    const qint64 ann = Add_Contact(db, "Ann", "ann@example.com");
+    const qint64 bob = Add_Contact(db, "Bob", "bob@example.com");
+    Add_Contact(db, "Ann again", "Ann@example.com");
+    QCOMPARE(Find_Contact_From_Body_Addresses(text), found == "Ann" ? ann : found == "Bob" ? bob : 0);
+}
+
+// A web form's text of 250,000 addresses, the contact's the last: the window
+// handles its events at least once a share of the text's addresses.
+void tst_mail_integration::a_text_of_many_addresses_lets_the_window_work()
+{
+    constexpr int Addresses = 250000;
+    Test_Program_Folder folder;
+    Database db = folder.Db();
+    {
+        Database_Transaction fill(db);
+        for (int i = 0; i < 1000; ++i)
+            Add_Contact(db, QString("Known%1").arg(i), QString("known%1@dealer.example").arg(i));
+        fill.Commit();
+    }
+    const qint64 last = Add_Contact(db, "Last", "last@dealer.example");
+    const QString text = Strangers(Addresses - 1) + "Last@Dealer.example";
+    int handled = 0;
+    QTimer window_events;
+    window_events.setInterval(0);
+    QObject::connect(&window_events, &QTimer::timeout, [&handled] { ++handled; });
+    window_events.start();
+    QCOMPARE(Find_Contact_From_Body_Addresses(text), last);
+    window_events.stop();
+    QVERIFY2(handled >= Addresses / Body_Addresses_Per_Look_Up - 1, qPrintable(QString::number(handled)));
 }
 
 QTEST_GUILESS_MAIN(tst_mail_integration)
