@@ -1,6 +1,7 @@
 #include "mail/Mail_Integration.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -303,7 +304,7 @@ QString Sender_Note(MAPIMessages& messages, const QString& sender)
 // every attachment was copied.
 bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searches& searches,
                           Message_Undo& undo, QList<Unmatched_Row>& unmatched, QList<qint64>& new_contacts,
-                          QStringList& notes, bool& whole)
+                          QStringList& notes, bool& whole, std::optional<qint64> found_before = std::nullopt)
 {
     const QString id = messages.MsgID();
     const QDateTime received = messages.MsgDateReceived();
@@ -343,7 +344,14 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
     const QString sender_note = Sender_Note(messages, sender);
     if (!sender_note.isEmpty())
         notes << sender_note;
-    const qint64 contact = kind == 1 ? Find_Contact_From_Body_Addresses(text) : Find_Contact_By_Email(sender);
+    // The contact found before the batch began, unless it went meanwhile.
+    const bool found_still_there =
+        found_before
+        && (*found_before == 0
+            || !Open_Database().Scalar("SELECT ID FROM Contacts WHERE ID = ?", {*found_before}).isNull());
+    const qint64 contact = kind != 1          ? Find_Contact_By_Email(sender)
+                           : found_still_there ? *found_before
+                                               : Find_Contact_From_Body_Addresses(text);
     if (contact != 0) {
         const qint64 event = Add_Event_History(contact, Now(), "", "Email In", 0, sender, subject, text,
                                                false, received, id, true, attachments);
@@ -467,6 +475,20 @@ QString Progress_Text(int index, int count)
     return QString("%1/%2").arg(index).arg(count);
 }
 
+// A message whose contact is sought among many addresses of its text: the
+// look-up lets the window work between its shares, which it may not do
+// inside a transaction (what the user did would go with a rollback).
+bool Long_Body_Look_Up(MAPIMessages& messages, int index, const Subject_Searches& searches)
+{
+    messages.MsgIndex = index;
+    try {
+        return searches.Classify(messages.MsgSubject()) == 1
+            && messages.MsgNoteText().count('@') > Body_Addresses_Per_Look_Up;
+    } catch (const MAPI_Error&) {
+        return false;   // said when it is filed
+    }
+}
+
 // Files one batch: as many read messages as a slice gives, in one
 // transaction with a savepoint per message. Throws Database_Error when the
 // batch cannot be stored; what it wrote outside the database is undone then.
@@ -476,16 +498,27 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
     const int count = messages.MsgCount();
     Database db = Open_Database();
     try {
-        Database_Transaction transaction(db);
         const Subject_Searches searches = Subject_Searches::Read(db);
+        // A long look-up begins a batch, and is made before its transaction,
+        // while every contact of the batches before is stored.
+        const int first = todo.at(next);
+        std::optional<qint64> found_before;
+        if (Long_Body_Look_Up(messages, first, searches)) {
+            messages.MsgIndex = first;
+            found_before = Find_Contact_From_Body_Addresses(messages.MsgNoteText());
+        }
+        Database_Transaction transaction(db);
         // Counted and read once a batch, not at every message.
         Stats_Hold stats;
         Lead_Filters_Hold filters;
         QElapsedTimer slice;
         slice.start();
-        window.Set_Status_Panel(6, Progress_Text(todo.at(next), count));
+        window.Set_Status_Panel(6, Progress_Text(first, count));
         do {
-            const int i = todo.at(next++);
+            const int i = todo.at(next);
+            if (i != first && Long_Body_Look_Up(messages, i, searches))
+                break;
+            ++next;
             messages.MsgIndex = i;
             Message_Undo undo;
             QList<Unmatched_Row> rows;
@@ -495,8 +528,8 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
             try {
                 Database_Transaction one(db);
                 bool whole = true;
-                const bool filed =
-                    File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes, whole);
+                const bool filed = File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes,
+                                                        whole, i == first ? found_before : std::nullopt);
                 one.Commit();
                 if (filed) {
                     ++batch.filed;
@@ -655,7 +688,7 @@ qint64 Find_Contact_From_Body_Addresses(const QString& Text)
                 return id.toLongLong();
         }
         if (position >= 0)
-            Let_Window_Work();
+            Let_Events_Run();
     }
     return 0;
 }

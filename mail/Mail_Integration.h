@@ -41,7 +41,8 @@ int Classify_Email_Subject(const QString& Subject);
 
 // The first address in the text that is a contact's, as that contact's ID; 0 when none.
 // The addresses are looked up together, Body_Addresses_Per_Look_Up "@"s of
-// the text at a time, the window's events handled between them.
+// the text at a time, the window's events handled between them (outside a
+// transaction: the intake looks up such a text before its batch's).
 qint64 Find_Contact_From_Body_Addresses(const QString& Text);
 inline constexpr int Body_Addresses_Per_Look_Up = 2000;
 

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void the_first_contact_address_of_a_text_wins_data();
     void the_first_contact_address_of_a_text_wins();
     void a_text_of_many_addresses_lets_the_window_work();
+    void the_intake_looks_up_many_addresses_outside_its_transaction();
 };
 
 void tst_mail_integration::matched_mail_becomes_an_email_in_event_with_its_attachments()
@@ -1222,6 +1223,50 @@ void tst_mail_integration::a_text_of_many_addresses_lets_the_window_work()
     QCOMPARE(Find_Contact_From_Body_Addresses(text), last);
     window_events.stop();
     QVERIFY2(handled >= Addresses / Body_Addresses_Per_Look_Up - 1, qPrintable(QString::number(handled)));
+}
+
+// In the intake the window works during such a look-up too, but never while
+// a batch's transaction is open: what it did there would go with a rollback.
+// The contact the look-up found is the one the message is filed under.
+void tst_mail_integration::the_intake_looks_up_many_addresses_outside_its_transaction()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    db.Execute("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES ('Web inquiry')");
+    const qint64 last = Add_Contact(db, "Last", "last@dealer.example");
+    const qint64 ann = Add_Contact(db, "Ann", "ann@example.com");
+    const auto mail = [](const QString& from, const QString& subject, const QString& body) {
+        return ("From: " + from + "\nSubject: " + subject + "\nDate: Tue, 08 Dec 2026 09:15:00 +0000\n\n" + body
+                + "\n")
+            .toUtf8();
+    };
+    maildir.Deliver_Content(mail("ann@example.com", "Before", "Hello"));
+    const QString many = maildir.Deliver_Content(
+        mail("forms@site.example", "Web inquiry", Strangers(40 * Body_Addresses_Per_Look_Up) + "last@dealer.example"));
+    maildir.Deliver_Content(mail("ann@example.com", "After", "Hello again"));
+    int handled = 0;
+    int inside_a_transaction = 0;
+    QTimer window_events;
+    window_events.setInterval(0);
+    QObject::connect(&window_events, &QTimer::timeout, [&] {
+        ++handled;
+        if (Database::Transaction_Open_Here())
+            ++inside_a_transaction;
+    });
+    window_events.start();
+    int waits = 0;
+    Set_Wait_Observer([&waits] { ++waits; });
+    Mapi_Sign_On();
+    Get_Mapi_Email();
+    Set_Wait_Observer({});
+    window_events.stop();
+    // The window worked between the look-up's shares, not only between the batches.
+    QVERIFY2(waits >= 40, qPrintable(QString::number(waits)));
+    QVERIFY(handled > 0);
+    QCOMPARE(inside_a_transaction, 0);
+    QCOMPARE(Count(db, "SELECT ContactID FROM Eventhistory WHERE Event_Unique_ID = ?", {many}), int(last));
+    QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {ann}), 2);
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_mail_integration)
