@@ -42,10 +42,8 @@ QWidget* Widget_Of(QObject* receiver)
 {
     // A window of the window system passes its events on to its widget.
     if (receiver->isWindowType()) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (static_cast<QObject*>(top->windowHandle()) == receiver)
-                return top;
-        return nullptr;
+        auto* window = static_cast<QWindow*>(receiver);
+        return window->handle() ? QWidget::find(window->winId()) : nullptr;
     }
     for (QObject* object = receiver; object; object = object->parent())
         if (object->isWidgetType())
