@@ -1,5 +1,6 @@
 #include "benchmark/Bench_Works.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include "benchmark/Bench_Session.h"
 #include "benchmark/Engine_Calls.h"
 #include "mainwindow/frmContactSystem.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "widgets/List_View.h"
 
@@ -323,6 +325,42 @@ Work_Result Work_Lead_File(Bench_Session& session)
                         [&] { return File_Import_Done(session); });
 }
 
+Work_Result Work_Exit_Import(Bench_Session& session)
+{
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    const qint64 contacts = session.Count("Contacts");
+    window->End_Program_On_Close = true;
+    qint64 exit_at = 0;
+    int waits = 0;
+    // Pressed as the user does: an event handled in the import's third wait.
+    Set_Wait_Observer([&] {
+        if (++waits == 3)
+            QMetaObject::invokeMethod(
+                window,
+                [&] {
+                    exit_at = Bench_Ns();
+                    window->findChild<QAction*>("Exit_Main_Routine")->trigger();
+                },
+                Qt::QueuedConnection);
+    });
+    Measure measure;
+    Start_Automatic_File_Import(*window);
+    const qint64 ended = Bench_Ns();
+    Set_Wait_Observer({});
+    result = measure.Finish(ended, measure.Begin());
+    if (exit_at == 0) {
+        result.error = "the import ended before Exit was pressed";
+        return result;
+    }
+    result.seconds = Seconds(exit_at, ended);
+    result.extra["import_seconds"] = Seconds(measure.Begin(), ended);
+    result.extra["new_contacts"] = session.Count("Contacts") - contacts;
+    return result;
+}
+
 Work_Result Work_Start_Up(Bench_Session& session)
 {
     const qint64 contacts = session.Count("Contacts");
@@ -426,6 +464,8 @@ Work_Result Run_Work(Bench_Session& session)
         return Work_Lead_File(session);
     if (work == "sheetrows")
         return Work_Sheet_Rows(session);
+    if (work == "exitimport")
+        return Work_Exit_Import(session);
     if (work == "startup")
         return Work_Start_Up(session);
     if (work == "groupprint")

@@ -37,6 +37,9 @@ Work_Result Work_Lead_File(Bench_Session& session);
 // Automatic File Import of a spreadsheet's lead file alone: one lead, then
 // the sheet's 1,048,575 empty rows as lines of delimiters.
 Work_Result Work_Sheet_Rows(Bench_Session& session);
+// Automatic File Import of the lead file with Exit pressed in its third
+// wait; the figure is the time from Exit until the import has ended.
+Work_Result Work_Exit_Import(Bench_Session& session);
 // The start-up until the contact list is drawn with every contact.
 Work_Result Work_Start_Up(Bench_Session& session);
 // Print Contacts with their Events for a group of 5,000 contacts with 5

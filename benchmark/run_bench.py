@@ -5,7 +5,7 @@ process of its own, and prints the table. ./bench builds and calls this.
 
     run_bench.py --build DIR [--runs N] [--only WORK,...] [--reuse-data] [--keep]
 
-Works: workflow, intake, tabclick, longname, webform, leadfile, sheetrows, startup, groupprint.
+Works: workflow, intake, tabclick, longname, webform, leadfile, sheetrows, exitimport, startup, groupprint.
 """
 
 import argparse
@@ -32,6 +32,7 @@ WORKS = [
      ["All import sources have been integrated."]),
     ("sheetrows", "lead file, 1 lead and a sheet's 1,048,575 empty rows", None,
      ["All import sources have been integrated."]),
+    ("exitimport", "Exit during the lead file's import: until it ended", None, []),
     ("startup", "start-up, contact list of 100,000 drawn", "python", []),
     ("groupprint", "group print with events, 5,000 contacts x 5", None, []),
 ]
@@ -290,6 +291,7 @@ class Bench:
         check("lead file at most 8 s (goal: under the baseline)", median("leadfile"), 8.0, "s")
         check("lead file: no stall over 100 ms", worst("leadfile", "stall_ms"), 100, "ms")
         check("a sheet's 1,048,575 empty rows: no stall over 100 ms", worst("sheetrows", "stall_ms"), 100, "ms")
+        check("Exit during the lead file's import: ended within 10 s", worst("exitimport", "seconds"), 10.0, "s")
         startup, base = median("startup"), median("startup", "baseline")
         if startup is not None and base:
             check("start-up: contact list drawn within the baseline's time + 0.15 s", startup - base, 0.15,
