@@ -18,10 +18,10 @@ const char* const Closing_After_Work_Text = " - closes when the work under way h
 namespace {
 
 // One event being handled on the window's thread: the widget it went to
-// and the window whose work it is (none for objects outside every window).
+// (none for objects outside every window). Its window, and the window a menu
+// of it was opened from, are among its parents.
 struct Work_Frame {
     QPointer<QWidget> widget;
-    QPointer<QWidget> window;
 };
 
 // A close the user asked for while its window's work waited, with the title
@@ -51,15 +51,6 @@ QWidget* Widget_Of(QObject* receiver)
     return nullptr;
 }
 
-// A menu, or the list of a drop-down, stands for the window it was opened from.
-QWidget* Window_Of(QWidget* widget)
-{
-    QWidget* window = widget ? widget->window() : nullptr;
-    while (window && window->windowType() == Qt::Popup && window->parentWidget())
-        window = window->parentWidget()->window();
-    return window;
-}
-
 bool Holds(const QObject* outer, const QObject* inner)
 {
     for (const QObject* object = inner; object; object = object->parent())
@@ -71,11 +62,9 @@ bool Holds(const QObject* outer, const QObject* inner)
 // The frames from the outermost up to (not with) end hold work of object.
 bool Work_Of(const QObject* object, size_t end)
 {
-    for (size_t i = 0; i < end && i < frames.size(); ++i) {
-        const Work_Frame& frame = frames[i];
-        if (Holds(object, frame.widget) || Holds(object, frame.window))
+    for (size_t i = 0; i < end && i < frames.size(); ++i)
+        if (Holds(object, frames[i].widget))
             return true;
-    }
     return false;
 }
 
@@ -159,8 +148,7 @@ bool Deliver_As_Window_Work(QObject* receiver, QEvent* event, const std::functio
         return deliver();
     if (Close_Held(receiver, event) || Delete_Held(receiver, event))
         return true;
-    QWidget* widget = Widget_Of(receiver);
-    frames.push_back(Work_Frame{widget, Window_Of(widget)});
+    frames.push_back(Work_Frame{Widget_Of(receiver)});
     struct Pop {
         ~Pop()
         {
@@ -170,11 +158,6 @@ bool Deliver_As_Window_Work(QObject* receiver, QEvent* event, const std::functio
         }
     } pop;
     return deliver();
-}
-
-bool Window_Has_Work(const QWidget* window)
-{
-    return Work_Of(window, frames.size());
 }
 
 Busy_Windows_May_Close::Busy_Windows_May_Close()

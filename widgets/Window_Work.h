@@ -11,7 +11,6 @@
 
 class QEvent;
 class QObject;
-class QWidget;
 
 // Follows the program's waits, so that a close while a window's work waits
 // is known as the user's (the application object calls it).
@@ -19,9 +18,6 @@ void Follow_Window_Work();
 
 // Delivers event to receiver (deliver does it) as the work of the receiver's window.
 bool Deliver_As_Window_Work(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
-
-// True while window, or a window of its own (a dialog over it), has work under way.
-bool Window_Has_Work(const QWidget* window);
 
 // While one lives, a window with work under way closes when asked, as Exit
 // closes them all; it goes once its work has ended.
