@@ -21,6 +21,7 @@
 #include "core/GlobalVariables.h"
 #include "core/List_Rows.h"
 #include "core/Main_Window_Lists.h"
+#include "core/Outbox_Removal.h"
 #include "core/Settings.h"
 #include "core/Shared_Routines.h"
 #include "leadimport/Email_Lead_Import.h"
@@ -729,11 +730,18 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 Batch batch;
                 File_Batch(messages, todo, next, batch);
                 // Stored: the copies take their names, the rows are shown, the failures said.
+                // A row the user deleted while the commit let the window work
+                // (with its contact, its e-mail) takes its copy with it.
                 for (const QString& file : batch.undo.files) {
                     try {
-                        Move_From_Incoming(file);
+                        if (Attachment_Path_In_Use(db, file))
+                            Move_From_Incoming(file);
+                        else
+                            Drop_Incoming(file);
                     } catch (const File_Error& e) {
                         failures << e.Description();
+                    } catch (const Database_Error&) {
+                        // Left waiting: the next intake finishes or drops it.
                     }
                 }
                 stored << batch.stored;
