@@ -151,8 +151,11 @@ QStringList Run_Seeds(const std::function<std::optional<quint32>()>& next)
                 continue;
             }
             qInfo("seed %u: %s, %.1f s", (*run)->Seed(), (*run)->Passed() ? "held" : "FAILED", (*run)->Seconds());
-            if (!(*run)->Passed())
+            if (!(*run)->Passed()) {
                 failures << (*run)->Report();
+                // Said now too: a long run's failures are read while it goes on.
+                qWarning("%s", qPrintable(failures.last()));
+            }
             run = running.erase(run);
         }
     }
