@@ -523,10 +523,11 @@ void Random_User::Install_Answers()
         if (kind == File_Dialog_Kind::Save && pick >= 20)
             answer = world_->files.filePath(QString("saved%1.txt").arg(++world_->saved));
         else if (kind == File_Dialog_Kind::Open && pick >= 20)
-            // A lead file where one is looked for, a file of the user's to attach.
-            answer = pick >= 90                    ? world_->files.filePath("missing.txt")
-                     : !title.contains("Attach") ? world_->lead_file
-                                                 : world_->attachable.value(pick % world_->attachable.size());
+            // A lead file where one is looked for, a file of the user's to
+            // attach; an open dialog gives files that are there.
+            answer = !title.contains("Attach") && QFileInfo::exists(world_->lead_file)
+                         ? world_->lead_file
+                         : world_->attachable.value(pick % world_->attachable.size());
         Say("    file dialog: " + title + " -> " + (answer.isEmpty() ? QString("cancelled") : answer));
         return answer;
     });
@@ -840,13 +841,33 @@ void Random_User::Press_Exit(bool close_box)
     // box the keyboard went to.
     exit_pressed_ = false;
     Say("Exit refused");
-    // The box the keyboard is in first; after a few tries whatever else the
-    // window offers (an attachment that went, a page to put right).
-    std::optional<Action> mend = exit_tries_ < 6 || exit_tries_ % 2 == 0 ? Mend_Action() : Choose_Action(false);
+    // The box the keyboard is in first, then a cell being typed in that was
+    // refused; after a few tries whatever else the windows offer.
+    std::optional<Action> mend = exit_tries_ % 3 == 0 ? Mend_Action()
+                                 : exit_tries_ % 3 == 1 ? Cell_Mend_Action()
+                                                        : Choose_Action(false);
+    if (!mend)
+        mend = Mend_Action();
     if (mend) {
         Say("  " + mend->what);
         Deliver(*mend);
     }
+}
+
+std::optional<Random_User::Action> Random_User::Cell_Mend_Action()
+{
+    for (QWidget* window : User_Windows())
+        for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+            if (view->isVisible())
+                // A cell's editor stands on the view's viewport.
+                for (QWidget* editor : view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (editor->isVisible())
+                        return Action{"presses Esc in the cell being typed in " + view->objectName(), editor,
+                                      [editor = QPointer<QWidget>(editor)] {
+                                          if (editor)
+                                              QTest::keyClick(editor, Qt::Key_Escape);
+                                      }};
+    return std::nullopt;
 }
 
 std::optional<Random_User::Action> Random_User::Mend_Action()

@@ -81,6 +81,8 @@ private:
     std::optional<Action> Choose_Action(bool in_wait);
     // Mends the box the keyboard is in, which the program refused.
     std::optional<Action> Mend_Action();
+    // Gives a refused cell of a grid its stored value back.
+    std::optional<Action> Cell_Mend_Action();
     std::optional<Action> Pick(Candidates candidates);
     bool Sending_In_Hand() const;
     bool User_May_Act() const;

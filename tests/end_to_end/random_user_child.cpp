@@ -20,6 +20,9 @@ int main(int argc, char** argv)
         if (type == QtFatalMsg)
             abort();
     });
+    // Run by hand as well as by the test: no screen wanted.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     Guarded_Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     const QStringList arguments = app.arguments();

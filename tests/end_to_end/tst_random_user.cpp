@@ -6,8 +6,10 @@
 //
 // The suite runs a fixed set of seeds. Longer runs:
 //   BRACKENLEAD_RANDOM_USER_SEED=N     this seed only (a failing seed replays so)
+//   BRACKENLEAD_RANDOM_USER_REPEAT=N   that seed N times (the timing of the program's work can lead a replay elsewhere)
 //   BRACKENLEAD_RANDOM_USER_STEPS=N    steps a run
-//   BRACKENLEAD_RANDOM_USER_SECONDS=N  fresh seeds (from SEED on, else from the clock) for N seconds
+//   BRACKENLEAD_RANDOM_USER_SECONDS=N  fresh seeds (from SEED on, else from the clock) for N seconds;
+//                                      longer than CTest waits: run build-ci/tests/end_to_end_tst_random_user
 //   BRACKENLEAD_RANDOM_USER_JOBS=N     runs at once (default 2)
 //   BRACKENLEAD_RANDOM_USER_KNOWN_PATHS=1  also the paths of the faults known and being mended
 
@@ -173,8 +175,12 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("BRACKENLEAD_RANDOM_USER_SECONDS"))
             QSKIP("fresh seeds run instead");
         QList<quint32> seeds(std::begin(Fixed_Seeds), std::end(Fixed_Seeds));
-        if (qEnvironmentVariableIsSet("BRACKENLEAD_RANDOM_USER_SEED"))
-            seeds = {qEnvironmentVariable("BRACKENLEAD_RANDOM_USER_SEED").toUInt()};
+        if (qEnvironmentVariableIsSet("BRACKENLEAD_RANDOM_USER_SEED")) {
+            bool ok = false;
+            const int times = qEnvironmentVariableIntValue("BRACKENLEAD_RANDOM_USER_REPEAT", &ok);
+            seeds = QList<quint32>(ok && times > 0 ? times : 1,
+                                   qEnvironmentVariable("BRACKENLEAD_RANDOM_USER_SEED").toUInt());
+        }
         const QStringList failures = Run_Seeds([&seeds]() -> std::optional<quint32> {
             if (seeds.isEmpty())
                 return std::nullopt;
@@ -203,5 +209,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_random_user)
+int main(int argc, char** argv)
+{
+    // A long run of fresh seeds outlasts Qt Test's watch on a test function.
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("BRACKENLEAD_RANDOM_USER_SECONDS", &ok);
+    if (ok && seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((qint64(seconds) + 900) * 1000));
+    QCoreApplication app(argc, argv);
+    tst_random_user test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_random_user.moc"
