@@ -37,6 +37,7 @@
 #include <cstdio>
 
 #include "core/GlobalVariables.h"
+#include "core/List_Rows.h"
 #include "core/Outbox_Posting.h"
 #include "core/Settings.h"
 #include "leadimport/ui/frmFTPImport.h"
@@ -1594,6 +1595,50 @@ void Random_User::Check(const QString& when)
                 Fail(when + ": the file " + file + " has no row");
             for (const QString& file : recorded - present)
                 Fail(when + ": the row of " + file + " has no file");
+
+            // The lists the window has filled show what is stored.
+            if (window_ && !Sending_In_Hand() && when == "after step") {
+                // Every row it must show, none but those it may.
+                const auto compare = [&](const char* name, const QSet<QString>& stored, const QSet<QString>& may) {
+                    auto* list = window_->findChild<List_View*>(name);
+                    QSet<QString> listed;
+                    for (int i = 1; list && i <= list->Row_Count(); ++i)
+                        listed.insert(list->Key_At(i));
+                    const QStringList missing = QStringList(QList<QString>((stored - listed).values())).mid(0, 3);
+                    const QStringList stale = QStringList(QList<QString>((listed - may).values())).mid(0, 3);
+                    if (!missing.isEmpty())
+                        Fail(when + ": " + name + " lacks rows that are stored: " + missing.join(", "));
+                    if (!stale.isEmpty())
+                        Fail(when + ": " + name + " shows rows that are gone: " + stale.join(", "));
+                };
+                if (GlobalVariables::Unmatched_List_Loaded) {
+                    QSet<QString> stored;
+                    for (const QVariantList& row : rows("SELECT Email_Received_Date, Email_Unique_ID FROM NewEmails"))
+                        stored.insert(Make_Unmatched_Key(Db_To_Date(row.value(0)), row.value(1).toString()));
+                    compare("ListUnmatched", stored, stored);
+                }
+                if (GlobalVariables::Outbox_List_Loaded) {
+                    QSet<QString> stored;
+                    for (const QVariantList& row : rows("SELECT ToEmail, Date_Sent_To_Outbox FROM Outbox WHERE "
+                                                        "Out_Event_Type IN ('Email Out', 'Sent Quote')"))
+                        stored.insert(Make_Outbox_Key(row.value(0).toString(), Db_To_Date(row.value(1))));
+                    compare("ListOutbox", stored, stored);
+                }
+                if (GlobalVariables::ToDo_List_Loaded) {
+                    // An entry kept when its contact was deleted stays listed
+                    // until the list is filled again, which leaves it out.
+                    QSet<QString> stored, may;
+                    for (const QVariantList& row :
+                         rows("SELECT Out_Contact_ID, Date_Sent_To_Outbox, Out_Contact_ID IN (SELECT ID FROM Contacts) "
+                              "FROM Outbox WHERE Out_Event_Type IN ('Call Out', 'To Do')")) {
+                        const QString key = Make_ToDo_Key(row.value(0).toLongLong(), Db_To_Date(row.value(1)));
+                        may.insert(key);
+                        if (row.value(2).toBool())
+                            stored.insert(key);
+                    }
+                    compare("ListToDo", stored, may);
+                }
+            }
 
             // Each outbox row is sent once, and leaves the outbox when it is.
             QSet<QString> sent;
