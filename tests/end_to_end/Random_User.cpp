@@ -542,16 +542,28 @@ bool Random_User::Start_Up()
     Say(QString("seed %1, %2 steps%3").arg(options_.seed).arg(options_.steps)
             .arg(options_.known_paths ? ", known faults' paths too" : ""));
     Make_World();
+    {
+        const QSqlRecord settings = world_->folder.Db().Select_First("SELECT * FROM Settings");
+        Say(QString("world: %1 lead file on an FTP server, automatic sending %2, remote delete %3, copies %4")
+                .arg(world_->ftp ? "a" : "no")
+                .arg(settings.value("Automatically_Send_Emails").toInt() ? "on" : "off")
+                .arg(settings.value("Delete_Remote_Email").toInt() ? "on" : "off")
+                .arg(settings.value("Enabled_Cc_Redirection").toInt() ? "on" : "off"));
+        Database::Close_All();
+    }
     Install_Answers();
     Install_Form_Conventions();
     Install_Download_Window();
     const Stream_Use use(*this, Step_Stream);
     std::uniform_int_distribution<int> percent(0, 99);
     // Exit comes at the end, or in a wait of long work after a third of the steps.
-    exit_in_wait_ = percent(Rng()) < 50;
+    // A few seeds press it in the start-up's own waits.
+    const int plan = percent(Rng());
+    exit_in_wait_ = plan < 50;
     exit_by_close_box_ = percent(Rng()) < 30;
-    exit_step_ = exit_in_wait_ ? std::uniform_int_distribution<int>(options_.steps / 3, options_.steps)(Rng())
-                               : options_.steps + 1;
+    exit_step_ = plan < 5       ? 0
+                 : plan < 50 ? std::uniform_int_distribution<int>(options_.steps / 3, options_.steps)(Rng())
+                             : options_.steps + 1;
 
     modal_timer_ = new QTimer;
     modal_timer_->setInterval(10);
@@ -612,6 +624,13 @@ bool Random_User::Sending_In_Hand() const
 {
     const SMTP_Sender* sender = Running_Smtp_Sender();
     return sender && sender->Batch_Running();
+}
+
+bool Random_User::Exit_Reachable() const
+{
+    // The start-up's fetch window holds the main window's Exit key.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !QApplication::activePopupWidget() && (!modal || modal->inherits("frmMAPI_Get_Email"));
 }
 
 bool Random_User::User_May_Act() const
@@ -697,26 +716,29 @@ void Random_User::Wait_Begins()
     const Stream_Use use(*this, Wait_Stream);
     if (Database::Transaction_Open_Here())
         Fail("a wait lets the user's events run inside an open transaction");
-    if (step_depth_ == 0 || !User_May_Act() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (step_depth_ == 0 || !User_May_Act())
         return;
     ++waits_in_step_;
-    if (exit_in_wait_ && step_ >= exit_step_ - 1 && step_ > 0) {
+    if (exit_in_wait_ && step_ >= exit_step_ - 1 && (step_ > 0 || exit_step_ == 0) && Exit_Reachable()) {
         // Exit, once, in this wait; a refusal is tried again in a later one.
         exit_in_wait_ = false;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!User_May_Act() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+                if (!User_May_Act() || !Exit_Reachable()) {
                     exit_in_wait_ = true;
                     return;
                 }
-                Press_Exit(exit_by_close_box_);
+                // Behind a modal window only the key reaches it.
+                Press_Exit(exit_by_close_box_ && !QApplication::activeModalWidget());
                 if (!Program_Ending())
                     exit_in_wait_ = true;
             },
             Qt::QueuedConnection);
         return;
     }
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
     if (wait_actions_ >= 4 || wait_depth_ >= 2 || std::uniform_int_distribution<int>(0, 99)(Rng()) >= 35)
         return;
     ++wait_actions_;

@@ -86,6 +86,7 @@ private:
     std::optional<Action> Pick(Candidates candidates);
     bool Sending_In_Hand() const;
     bool User_May_Act() const;
+    bool Exit_Reachable() const;
 
     QList<QWidget*> User_Windows() const;
     void Toolbar_Actions(QWidget* root, Candidates& out);

@@ -32,7 +32,7 @@ const int Default_Steps = 200;
 #endif
 
 // The seeds the suite runs.
-const quint32 Fixed_Seeds[] = {1, 2, 3, 4};
+const quint32 Fixed_Seeds[] = {1, 2, 3, 7, 24};
 
 int Steps()
 {
