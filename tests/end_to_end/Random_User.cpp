@@ -267,7 +267,7 @@ QString Random_User::Pool_Address(const QString& pool)
     // The pools meet only where the known faults are let in: there a new
     // person now and then writes, sends a lead and stands in a lead file,
     // each address among the last few people's.
-    if (options_.known_paths && pool != "contact") {
+    if (options_.known_paths) {
         if (people_ == 0 || std::uniform_int_distribution<int>(0, 99)(Rng()) < 30)
             ++people_;
         const int person = std::uniform_int_distribution<int>(qMax(0, people_ - 8), people_ - 1)(Rng());
@@ -895,7 +895,14 @@ std::optional<Random_User::Action> Random_User::Cell_Mend_Action()
 
 std::optional<Random_User::Action> Random_User::Mend_Action()
 {
+    // The box of the window in front, else a box another window put the
+    // keyboard in when it refused (the planning window as it closes).
     QWidget* focus = QApplication::focusWidget();
+    if (!qobject_cast<QLineEdit*>(focus))
+        for (QWidget* window : User_Windows())
+            if (auto* box = qobject_cast<QLineEdit*>(window->focusWidget()); box && !box->isReadOnly()
+                && !Inside(box, "QAbstractItemView"))
+                focus = box;
     if (!focus || User_Windows().isEmpty())
         return std::nullopt;
     const QPointer<QWidget> box = focus;
