@@ -1653,6 +1653,18 @@ void Random_User::Check(const QString& when)
                         stored.insert(Make_Outbox_Key(row.value(0).toString(), Db_To_Date(row.value(1))));
                     compare("ListOutbox", stored, stored);
                 }
+                {
+                    // The contact list need not show every contact (a lead
+                    // file's are listed at the next requery), only stored ones.
+                    QSet<QString> stored;
+                    for (const QVariantList& row : rows("SELECT ID FROM Contacts"))
+                        stored.insert(Make_Contact_Key(row.value(0).toLongLong()));
+                    auto* list = window_->findChild<List_View*>("ListContacts");
+                    QSet<QString> listed;
+                    for (int i = 1; list && i <= list->Row_Count(); ++i)
+                        listed.insert(list->Key_At(i));
+                    compare("ListContacts", stored & listed, stored);
+                }
                 if (GlobalVariables::ToDo_List_Loaded) {
                     // An entry kept when its contact was deleted stays listed
                     // until the list is filled again, which leaves it out.
