@@ -686,7 +686,13 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                 joined_lines << "File: " + file_name + ": lines " + QString::number(lines.First_Line()) + " to "
                                     + QString::number(lines.Last_Line())
                                     + " were read as one lead, as a quoted field runs over their line ends.";
-            // The column names a spreadsheet saves above its rows are no lead.
+            // A blank line holds no lead, nor does a line of delimiters alone, as
+            // an empty spreadsheet row is saved; stored, it would be an empty contact.
+            if (std::all_of(entry.fields.begin(), entry.fields.begin() + Max_Fields,
+                            [](const QString& field) { return field.trimmed().isEmpty(); }))
+                continue;
+            // The column names a spreadsheet saves above its rows are no lead:
+            // the first line that is not blank is looked at.
             if (std::exchange(first_line, false)) {
                 const QStringList heading = Heading_Names(entry.fields, mapped, email_position);
                 if (!heading.isEmpty()) {
@@ -696,11 +702,6 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                     continue;
                 }
             }
-            // A blank line holds no lead, nor does a line of delimiters alone, as
-            // an empty spreadsheet row is saved; stored, it would be an empty contact.
-            if (std::all_of(entry.fields.begin(), entry.fields.begin() + Max_Fields,
-                            [](const QString& field) { return field.trimmed().isEmpty(); }))
-                continue;
             entry.first = Field_At(entry.fields, first_position);
             entry.middle = Field_At(entry.fields, middle_position);
             entry.last = Field_At(entry.fields, last_position);

@@ -21,9 +21,9 @@
 // delimiter and line breaks (Lead_Records); the closing message names the
 // lines of each lead read over line ends. A file with line feeds and not
 // one carriage return is read by line feeds whatever its source says, and a
-// closing message says so; so does a message when the first line holds the
-// columns' names, as a spreadsheet saves them (Heading_Names), which is not
-// imported. It is imported in batches, one transaction each,
+// closing message says so; so does a message when the first line that is not
+// blank holds the columns' names, as a spreadsheet saves them (Heading_Names),
+// which is not imported. It is imported in batches, one transaction each,
 // checked against the database together, with the window's events handled
 // between them.
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);
