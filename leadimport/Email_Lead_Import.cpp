@@ -199,16 +199,15 @@ QString Find_Import_Source_For_Subject(const QString& Subject)
 
 QString Get_Contact_Field_For_Label(const QString& Label)
 {
-    for (int i = 0; i < Email_Field_Label_Count; ++i) {
-        if (Email_Field_Label_Table[i].Label == Label)
-            return Email_Field_Label_Table[i].Field_Name;
+    for (const Email_Field_Label_Row& row : Email_Field_Label_Rows) {
+        if (Label == QLatin1StringView(row.Label))
+            return QString(row.Field_Name);
     }
     return QString("");
 }
 
 QList<Lead_Field_Value> Lead_Field_Values(const QList<Email_Field_Rule>& Rules, const QString& Text)
 {
-    Init_Email_Field_Names();
     Parts parts;
     for (const Email_Field_Rule& rule : Rules) {
         if (rule.Import_Type == "Label Search")
