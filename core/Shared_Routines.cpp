@@ -44,7 +44,6 @@ void Stats_Hold::Store()
     for (const auto& count : std::as_const(counts_))
         Add_Stats(count.first, count.second);
     counts_.clear();
-    stats_hold = this;
 }
 
 void Add_Stats(const QString& Name, int Count)
