@@ -267,6 +267,43 @@ Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool chec
 // Rows written by one statement.
 constexpr int Rows_Per_Insert = 50;
 
+// Where the e-mail stands in a row of Insert_Contact_Sql.
+int Email_Column()
+{
+    for (size_t i = 0; i < std::size(Field_Positions); ++i)
+        if (qstrcmp(Field_Positions[i].field, "Email") == 0)
+            return int(i);
+    return -1;
+}
+
+// The rows whose address no contact has yet. A lead waits in memory a while
+// before it is written, the window's events handled meanwhile: a contact
+// made for its address then (a lead e-mail, a converted e-mail, one typed
+// in) makes it a duplicate, left out as the checks leave one out.
+QList<QVariantList> Rows_Still_New(Database& db, const QList<QVariantList>& rows)
+{
+    static const int email_column = Email_Column();
+    QJsonArray emails;
+    for (const QVariantList& row : rows)
+        if (const QString email = row.at(email_column).toString(); !email.isEmpty())
+            emails << email;
+    if (emails.isEmpty())
+        return rows;
+    QSet<QString> taken;
+    for (const QVariantList& row : db.Select_Values(
+             "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
+             {Json_Text(emails)}))
+        taken.insert(row.at(0).toString());
+    if (taken.isEmpty())
+        return rows;
+    QList<QVariantList> kept;
+    kept.reserve(rows.size() - taken.size());
+    for (const QVariantList& row : rows)
+        if (!taken.contains(row.at(email_column).toString()))
+            kept << row;
+    return kept;
+}
+
 // Writes the rows, many to a statement; after a failure the rows are written
 // one by one up to the one that fails. Returns how many were written, with
 // the failure's description when not all were.
@@ -333,8 +370,10 @@ public:
                 journal_ = std::make_unique<Journal_Kept_Hold>(*db_);
             }
             try {
+                // In the transaction: no contact can come between the look-up and the rows.
                 Database_Transaction transaction(*db_);
-                stored.written = Insert_Contacts(*db_, insert_sql_, row_marks_, rows, stored.failure);
+                stored.written =
+                    Insert_Contacts(*db_, insert_sql_, row_marks_, Rows_Still_New(*db_, rows), stored.failure);
                 transaction.Commit();
             } catch (const Database_Error& e) {
                 // These could not be stored; the contacts written before stay.
