@@ -28,6 +28,18 @@
 // between them.
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);
 
+// Whether the merge of the file under that source would read lines of it as
+// one lead (a quoted field over line ends, or a stray quote) and read it to
+// its end. Such a file, from a source that deletes it when done, is kept:
+// Merge_The_Transferred_File moves a local file into the data folder and
+// leaves a download there (Last_Merge_Kept_File then holds, and the closing
+// message says where); the FTP download asks this before it deletes the
+// server's copy, and leaves that too. Read aside, the window's events handled.
+bool Lead_File_Joins_Lines(const QString& Source_Name, const QString& File);
+
+// The last merge kept its file, as above: it is not to be deleted.
+bool Last_Merge_Kept_File();
+
 // Field Position (1-based) of the line being imported; the empty text for 0,
 // a negative value, a null, anything not a number or a position beyond the
 // 40 fields of a line.
