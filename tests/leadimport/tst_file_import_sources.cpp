@@ -10,13 +10,6 @@
 
 namespace {
 
-// Five leads, a stray quote opening the third and an inch mark ending the fifth.
-QByteArray Stray_Quote_Leads()
-{
-    return "Ann,,Cole,ann@example.com\r\nBob,,Dee,bob@example.com\r\n\"Cy,,Lee,cy@example.com\r\n"
-           "Di,,Fox,di@example.com\r\nEd,,Gee,19\"\r\n";
-}
-
 const QString Closing_Message = "All import sources have been integrated. \r\nRequery your current contact group "
                                 "to get an updated listing";
 

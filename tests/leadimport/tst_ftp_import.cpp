@@ -237,8 +237,7 @@ private Q_SLOTS:
         Recording_Window window;
         Ftp_Server server;
         QVERIFY(server.Started());
-        const QByteArray content = "Ann,,Cole,ann@example.com\r\nBob,,Dee,bob@example.com\r\n\"Cy,,Lee,cy@example.com\r\n"
-                                   "Di,,Fox,di@example.com\r\nEd,,Gee,19\"\r\n";
+        const QByteArray content = Stray_Quote_Leads();
         server.Write_File("out/leads.csv", content);
         Database db = folder.Db();
         Add_Contact_Source(db, "FTP Site", Ftp_Source(server, "out/leads.csv", true));
