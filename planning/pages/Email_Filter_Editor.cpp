@@ -555,9 +555,9 @@ void Email_Filter_Editor::Test_Import_Email_Rules_Click()
     // A pasted message may be megabytes long: it is searched aside while the
     // window answers the user, and its report shown only if the same filter
     // is still shown then.
-    const QString pattern = Stored_Lines(txtFrameImportEmail_Test_Pattern->toPlainText());
+    const QString pattern = txtFrameImportEmail_Test_Pattern->toPlainText();
     QString report;
-    Run_Letting_Events([&] { report = Import_Rule_Test_Report(rules, pattern); });
+    Run_Letting_Events([&] { report = Import_Rule_Test_Report(rules, Stored_Lines(pattern)); });
     if (Program_Ending() || txtFrameImportEmail_SiteID->text() != site)
         return;
     txtFrameImportEmail_Result->setPlainText(report);
