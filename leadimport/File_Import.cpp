@@ -162,10 +162,9 @@ QString Source_Delimiter(const QSqlRecord& source)
 
 // The line ends a file is read by: a file with line feeds and not one
 // carriage return is read by line feeds whatever its source says.
-Line_Ends Read_Line_Ends(const QSqlRecord& source, const Lead_File_Text& file)
+Line_Ends Read_Line_Ends(Line_Ends source_says, const Lead_File_Text& file)
 {
-    const Line_Ends ends = Line_Ends_Of(Db_Text(source, "From_System"));
-    return ends == Line_Ends::Carriage_Return && file.line_feeds_alone ? Line_Ends::Line_Feed : ends;
+    return source_says == Line_Ends::Carriage_Return && file.line_feeds_alone ? Line_Ends::Line_Feed : source_says;
 }
 
 bool Deleted_When_Done(const QSqlRecord& source)
@@ -718,8 +717,9 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
     }
     // Read by carriage returns, a file saved with line feeds alone would be
     // one record: its lines end where they do, and the user is told.
-    const Line_Ends ends = Read_Line_Ends(source, file);
-    if (ends != Line_Ends_Of(Db_Text(source, "From_System")))
+    const Line_Ends source_says = Line_Ends_Of(Db_Text(source, "From_System"));
+    const Line_Ends ends = Read_Line_Ends(source_says, file);
+    if (ends != source_says)
         note = "File: " + file_name + " ends its lines with line feeds, not with the carriage returns its "
                "import source names: its lines were read at the line feeds.";
     Lead_Records lines(file.text, delimiter, ends);
@@ -898,12 +898,14 @@ bool Lead_File_Joins_Lines(const QString& Source_Name, const QString& File)
         Open_Database().Select_First("SELECT * FROM ContactSources WHERE Name_Of_Site = ?", {Source_Name});
     if (source.isEmpty())
         return false;
+    const QString delimiter = Source_Delimiter(source);
+    const Line_Ends source_says = Line_Ends_Of(Db_Text(source, "From_System"));
     bool joins = false;
     Run_Letting_Events([&] {
         const Lead_File_Text file = Read_Lead_File_Text(File);
         if (!file.read || !file.not_text.isEmpty())
             return;
-        Lead_Records records(file.text, Source_Delimiter(source), Read_Line_Ends(source, file));
+        Lead_Records records(file.text, delimiter, Read_Line_Ends(source_says, file));
         Line_Fields fields;
         bool joined = false;
         while (!records.At_End()) {

@@ -600,6 +600,7 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
         if (look_up) {
             messages.MsgIndex = first;
             found_before = Found_Still(db, messages.MsgNoteText(), *look_up, contacts_changed->Changed());
+            contacts_changed.reset();
         }
         // Counted and read once a batch, not at every message.
         Stats_Hold stats;
