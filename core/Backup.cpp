@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -133,6 +133,20 @@ bool Count_Start(bool Unfinished_Compaction)
     return compact;
 }
 
+// Gives the open file the mode. A file system without modes (FAT) refuses
+// the change and gives every file the same one, which is then kept too.
+bool Give_Mode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    const int refused = errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~mode) == 0)
+        return true;
+    errno = refused;
+    return false;
+}
+
 // SQLite would make the compacted copy readable by everyone; the database
 // may be the user's alone, as it holds the log-in and FTP passwords. The
 // copy is made empty with the database's mode (never more open meanwhile)
@@ -143,7 +157,7 @@ void Make_Empty_Copy_File(const QString& copy, const QString& database)
     const auto mode = std::filesystem::status(Fs_Path(database), error).permissions();
     if (!error) {
         const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 || ::fchmod(fd, mode_t(mode)) != 0)
+        if (fd < 0 || !Give_Mode(fd, mode_t(mode)))
             error = std::error_code(errno, std::generic_category());
         if (fd >= 0)
             ::close(fd);
