@@ -214,7 +214,28 @@ void Queue_Copy(const Outbox_Message& copy)
     }
 }
 
+bool Real_Sender(const QString& address)
+{
+    return !address.trimmed().isEmpty() && !Is_Placeholder_Sender(address);
+}
+
 } // namespace
+
+QString Sending_Address(const QString& Row_From)
+{
+    if (Real_Sender(Row_From))
+        return Row_From;
+    const QString settings = Current_Settings().DefaultEmailAddress;
+    return Real_Sender(settings) ? settings.trimmed() : QString();
+}
+
+void Take_Settings_Sender(Outbox_Message& Message)
+{
+    if (Real_Sender(Message.From_Address))
+        return;
+    Message.From_Address = Sending_Address(Message.From_Address);
+    Message.From_Name = Message.From_Address.isEmpty() ? QString() : Current_Settings().DefaultEmailName;
+}
 
 bool Is_Outbox_Email_Type(const QString& Event_Type)
 {
