@@ -48,6 +48,11 @@ QList<qint64> Due_Outbox_Emails(const QDateTime& Bound);
 // the program. Empty when it is gone.
 QSqlRecord Outbox_Row_Now(qint64 Outbox_ID);
 
+// The outbox row a sender has in hand: handed to its transport, which may
+// wait on a slow server, and not yet filed. It goes as it was read, so it is
+// not to be changed or deleted meanwhile. Empty when none.
+QSqlRecord Outbox_Row_Being_Sent();
+
 // Where the copy of a row goes: the Cc address while redirection is on; empty
 // when it is off, there is no address, or the row goes to that address already.
 QString Cc_Copy_Address(const QString& ToEmail);
