@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -200,6 +201,11 @@ struct Work_Fixture {
                     Mail(db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {id}).toString(), QString("Re %1").arg(i)));
     }
 };
+
+QString Panel(frmContactSystem& window, int panel)
+{
+    return Control<QLabel>(&window, qPrintable(QString("StatusBar1_Panel%1").arg(panel)))->text();
+}
 
 // Filed messages and the store agree: a message filed when the command began
 // has its row exactly while its copy is in the store (a copy deleted without
@@ -681,6 +687,76 @@ private Q_SLOTS:
         QTRY_VERIFY(!quote);
         QCOMPARE(f.W().Current_Tab_Number(), 1);
         QCOMPARE(Control<QLineEdit>(f.window.get(), "txtFrameEmailOutSubject")->text(), QString("Quote for Ann"));
+    }
+
+    // A contact made while the lead file's import waits after its first
+    // batch, for an address the import has read but not stored yet (in other
+    // letters): by a lead e-mail the tab click's intake files, by Convert, or
+    // typed in by hand. It is that address's one contact; the import takes
+    // its own lead for the duplicate it now is.
+    void a_contact_made_while_the_import_waits_is_the_one_of_its_address_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a lead e-mail") << "lead e-mail";
+        QTest::newRow("Convert") << "Convert";
+        QTest::newRow("by hand") << "by hand";
+    }
+    void a_contact_made_while_the_import_waits_is_the_one_of_its_address()
+    {
+        QFETCH(QString, way);
+        const QString address = "Lead10@Example.com";   // the file's lead10@example.com
+        Work_Fixture f;
+        f.Add_Lead_Source(false, 2000);
+        if (way == "lead e-mail") {
+            const qint64 site = f.db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, "
+                                            "Search_String_On_Subject_Line) VALUES ('Web', 'New lead')");
+            f.db.Execute("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label) "
+                         "VALUES (?, 'Email', 'Label Search', 'Email:')",
+                         {site});
+        } else if (way == "Convert") {
+            f.maildir.Deliver_Content(Mail(address, "Question"));
+        }
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.W()));
+        if (way == "lead e-mail") {
+            Mapi_Sign_On();
+            f.maildir.Deliver_Content("From: site@web.example\nSubject: New lead\n\nEmail: " + address.toUtf8() + "\n");
+        } else if (way == "Convert") {
+            f.Show_Unmatched();
+        }
+        f.dialogs.messages.clear();
+        bool acted = false;
+        Set_Wait_Observer([&] {
+            // The import's first wait after its first batch: its panel counts the leads taken.
+            if (acted || Panel(f.W(), 3) != "Importing Site" || Panel(f.W(), 5).toInt() == 0)
+                return;
+            acted = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    if (way == "lead e-mail") {
+                        Click_Tab_On_Screen(f.window.get(), 3);
+                    } else if (way == "Convert") {
+                        Click_Tool(f.window.get(), "ToolUnmatchedActions", "Convert");
+                    } else {
+                        Click_Tool(f.window.get(), "Toolbar1", "NewContact");
+                        auto* email = Control<QLineEdit>(f.window.get(), "txtEmail");
+                        email->selectAll();
+                        QTest::keyClicks(email, address);
+                        QVERIFY(f.W().Contact_On_Display->Save_Contact_Record());
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(acted);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email = ?", {address}), 1);
+        QCOMPARE(f.db.Scalar("SELECT Email FROM Contacts WHERE Email = ?", {address}).toString(), address);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
+        QCOMPARE(Panel(f.W(), 4), QString("1999 Records Merged"));
     }
 
     // An e-mail converted to a contact while Delete All runs keeps its
