@@ -1,8 +1,9 @@
 // Long work that lets the window's events run, and what a user can do while
 // it waits: close the window it runs in, press Exit, close every other
-// window, run Get eMail, or act on the same rows. Whatever they do, nothing
-// crashes or hangs, Exit ends the work and leaves no window,
-// and every step of the work is stored whole or not at all.
+// window, run Get eMail, act on the same rows, or run the same command
+// again. Whatever they do, nothing crashes or hangs, the window the work runs
+// in stays until it has ended, Exit ends the work at its next step and leaves
+// no window, and every step of the work is stored whole or not at all.
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,10 @@
 #include "core/List_Rows.h"
 #include "core/Outbox_Posting.h"
 #include "core/Settings.h"
+#include "leadimport/File_Import.h"
+#include "leadimport/ui/frmFTPImport.h"
 #include "mail/Mapi_Fetch.h"
+#include "mail/ui/frmMAPI_Get_Email.h"
 #include "mainwindow/dialogs/frmHelpBrowser.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/pages/Outbox_Page.h"
@@ -87,6 +91,7 @@ struct Work_Fixture {
     QPointer<QWidget> command_window;   // where the command was started
     QSet<QString> filed_at_start;       // messages with a row when the command began
     QList<qint64> contacts;             // the contacts the command works on
+    bool ran_again = false;             // the user ran the command again while it waited
 
     ~Work_Fixture()
     {
@@ -233,10 +238,41 @@ struct Command {
     std::function<void(Work_Fixture&, bool ended)> check;
     int act_at_wait = 1;   // the user acts in this wait of the command
     bool starts_up = false;   // the command is the start-up: the window is not shown before
+    // The steps done so far (rows stored, sent or deleted); after Exit at most
+    // after_exit more are done, the one under way.
+    std::function<int(Work_Fixture&)> progress = {};
+    int after_exit = 1;
+    // The window the work shows, where it is not the one it was started in:
+    // the user acts in the waits while it is up, and "its window" is this one.
+    std::function<QWidget*()> work_window = {};
+    bool runs_again = true;   // "the same command again" is a user action
 };
+
+template <class Window> QWidget* Shown_Window()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<Window*>(top) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+// The leads the import has taken: its status bar counts them as it goes.
+int Leads_Taken(Work_Fixture& f)
+{
+    bool number = false;
+    const int shown = Control<QLabel>(f.window.get(), "StatusBar1_Panel5")->text().toInt(&number);
+    return qMax(number ? shown : 0, f.Count("SELECT count(*) FROM Contacts"));
+}
+
+int Filed(Work_Fixture& f)
+{
+    return int(f.Filed_Ids().size());
+}
 
 void Check_Leads(Work_Fixture& f, bool ended)
 {
+    if (f.ran_again)
+        QVERIFY(f.dialogs.Shown("A file import is already running."));
     const int stored = f.Count("SELECT count(*) FROM Contacts");
     QCOMPARE(f.Count("SELECT count(DISTINCT Email) FROM Contacts"), stored);
     if (!ended)
@@ -263,26 +299,34 @@ std::map<QString, Command> Commands()
     std::map<QString, Command> commands;
     const auto file_import = [](bool by_ftp) {
         return Command{
-            [by_ftp](Work_Fixture& f) { f.Add_Lead_Source(by_ftp, 2000); },
+            [by_ftp](Work_Fixture& f) {
+                f.Add_Lead_Source(by_ftp, 2000);
+                if (by_ftp)
+                    Install_Download_Window();
+            },
             [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
             [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger(); },
-            [](Work_Fixture& f) {
-                Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
-                QVERIFY(f.dialogs.Shown("A file import is already running."));
-            },
+            {},
             by_ftp ? Check_Ftp_Leads : Check_Leads, 3};
     };
-    commands["local file import"] = file_import(false);
-    commands["FTP file import"] = file_import(true);
+    // No lead is taken after Exit: the import's waits lie between its batches.
+    const auto leads_taken = [](Command c) {
+        c.progress = Leads_Taken;
+        c.after_exit = 0;
+        return c;
+    };
+    commands["local file import"] = leads_taken(file_import(false));
+    // With the window over the download, closed by the user in it.
+    commands["FTP file import"] = leads_taken(file_import(true));
+    commands["FTP file import"].work_window = Shown_Window<frmFTPImport>;
+    commands["FTP file import"].act_at_wait = 1;
     commands["Import Now"] = Command{
         [](Work_Fixture& f) { f.Add_Lead_Source(false, 2000); },
         [](Work_Fixture& f) -> QWidget* { f.Open_Import_Sources(); return Planning_Window(); },
         [](Work_Fixture& f) { f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite"); },
-        [](Work_Fixture& f) {
-            f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite");
-            QVERIFY(f.dialogs.Shown("A file import is already running."));
-        },
-        Check_Leads, 3};
+        {}, Check_Leads, 1};
+    // The user acts while the file is read, before the first batch.
+    commands["Import Now"] = leads_taken(commands["Import Now"]);
     const auto intake = [](bool by_tab) {
         return Command{
             [](Work_Fixture& f) {
@@ -316,8 +360,17 @@ std::map<QString, Command> Commands()
             },
             2};
     };
+    // Nothing is filed after Exit: the user acts before the first batch, in
+    // the look-up of what is new (the tab) and just after it (Get eMail).
     commands["Get eMail"] = intake(false);
+    commands["Get eMail"].progress = Filed;
+    commands["Get eMail"].after_exit = 0;
+    commands["Get eMail"].act_at_wait = 4;
+    // The same as the user's Get eMail.
+    commands["Get eMail"].runs_again = false;
     commands["tab click"] = intake(true);
+    commands["tab click"].progress = Filed;
+    commands["tab click"].after_exit = 0;
 
     commands["Process Workflows with SMTP"] = Command{
         [](Work_Fixture& f) {
@@ -351,6 +404,9 @@ std::map<QString, Command> Commands()
             }
         },
         3};
+    commands["Process Workflows with SMTP"].progress = [](Work_Fixture& f) {
+        return f.Count("SELECT count(*) FROM Outbox") + f.Count("SELECT count(*) FROM Eventhistory");
+    };
 
     commands["Send All through the mail client"] = Command{
         [](Work_Fixture& f) {
@@ -389,6 +445,9 @@ std::map<QString, Command> Commands()
             QCOMPARE(f.smtp->Messages().size(), sent);
         },
         1};
+    commands["Send All through the mail client"].progress = [](Work_Fixture& f) {
+        return f.Count("SELECT count(*) FROM Eventhistory");
+    };
 
     const auto unmatched = [](const QString& key) {
         return Command{
@@ -418,7 +477,7 @@ std::map<QString, Command> Commands()
                 Check_Store_Agrees(f);
                 Check_Filed_Once(f);
             },
-            1};
+            1, false, [](Work_Fixture& f) { return -f.Count("SELECT count(*) FROM NewEmails"); }};
     };
     commands["unmatched Delete"] = unmatched("Delete");
     commands["unmatched Delete All"] = unmatched("DeleteAll");
@@ -448,12 +507,20 @@ std::map<QString, Command> Commands()
             QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {f.contacts.first()}), 0);
         },
         1};
+    // Its same rows are the same command again.
+    commands["contact removal"].runs_again = false;
     commands["group erase"] = Command{
         filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("EraseHistory"); },
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1, false,
+        // The contacts whose history is gone.
+        [](Work_Fixture& f) {
+            return f.Count("SELECT count(*) FROM Contacts c WHERE NOT EXISTS "
+                           "(SELECT 1 FROM Eventhistory h WHERE h.ContactID = c.ID)");
+        }};
     commands["group delete"] = Command{
         filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("Delete"); },
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1, false,
+        [](Work_Fixture& f) { return -f.Count("SELECT count(*) FROM Contacts"); }};
 
     commands["group broadcast"] = Command{
         [](Work_Fixture& f) {
@@ -481,26 +548,35 @@ std::map<QString, Command> Commands()
                     QCOMPARE(posted, 1);
             }
         },
-        2};
+        2, false, [](Work_Fixture& f) { return f.Count("SELECT count(*) FROM Outbox"); }};
 
-    commands["start-up"] = Command{
-        [](Work_Fixture& f) { f.Deliver_From_Strangers(4); },
-        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
-        [](Work_Fixture& f) {
-            Working_Folder here(f.folder.Folder());
-            f.W().Start_Up();
-        },
-        {},
-        [](Work_Fixture& f, bool ended) {
-            Check_Filed_Once(f);
-            if (!ended)
-                QCOMPARE(f.Filed_Ids(), f.Store_Ids());
-        },
-        1, true};
+    const auto start_up = [](int act_at_wait) {
+        return Command{
+            [](Work_Fixture& f) { f.Deliver_From_Strangers(4); },
+            [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+            [](Work_Fixture& f) {
+                Working_Folder here(f.folder.Folder());
+                const bool started = f.W().Start_Up();
+                // Up and running, unless the program ends.
+                QCOMPARE(started, !Program_Ending());
+            },
+            {},
+            [](Work_Fixture& f, bool ended) {
+                Check_Filed_Once(f);
+                if (!ended)
+                    QCOMPARE(f.Filed_Ids(), f.Store_Ids());
+            },
+            act_at_wait, true, Filed, 0, {}, false};
+    };
+    // Before its fetch, and in the fetch's window as it looks for new mail.
+    commands["start-up"] = start_up(1);
+    commands["start-up fetch"] = start_up(2);
+    commands["start-up fetch"].work_window = Shown_Window<frmMAPI_Get_Email>;
     return commands;
 }
 
-const char* const Actions[] = {"close its window", "Exit", "close the other windows", "Get eMail", "same rows"};
+const char* const Actions[] = {"close its window", "Exit",      "close the other windows",
+                               "Get eMail",        "same rows", "the same command again"};
 
 } // namespace
 
@@ -515,9 +591,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("action");
         for (const auto& [name, command] : Commands())
-            for (const char* action : Actions)
-                if (command.same_rows || QString(action) != "same rows")
-                    QTest::newRow(qPrintable(name + ": " + action)) << name << QString(action);
+            for (const QString action : Actions)
+                if ((command.same_rows || action != "same rows")
+                    && (command.runs_again || action != "the same command again"))
+                    QTest::newRow(qPrintable(name + ": " + action)) << name << action;
     }
 
     void what_the_user_does_while_work_waits()
@@ -557,59 +634,83 @@ private Q_SLOTS:
         f.dialogs.messages.clear();
 
         bool acted = false;
-        bool ended = false;
+        bool exited = false;      // the program ends: Exit, or its main window closed
+        bool given_up = false;    // the work may have stopped before its end
+        QPointer<QWidget> its_window = f.command_window;
+        int progress_at_exit = 0;
         int waits = 0;
         Set_Wait_Observer([&] {
-            // The start-up's waits count once its window is up.
-            if ((c.starts_up && !f.W().isVisible()) || ++waits != c.act_at_wait)
+            // The start-up's waits count once its window is up, a work
+            // window's while it is.
+            if (c.starts_up && !f.W().isVisible())
+                return;
+            if (c.work_window && !acted && !c.work_window())
+                return;
+            if (++waits != c.act_at_wait)
                 return;
             // The user's own event, handled in the wait.
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
                     acted = true;
+                    if (c.work_window && c.work_window())
+                        its_window = c.work_window();
                     if (action == "close its window" || action == "Exit") {
-                        ended = f.command_window == &f.W() || action == "Exit";
+                        exited = its_window == &f.W() || action == "Exit";
+                        given_up = true;
+                        if (exited && c.progress)
+                            progress_at_exit = c.progress(f);
                         if (action == "Exit")
                             Control<QAction>(&f.W(), "Exit_Main_Routine")->trigger();
                         else
-                            f.command_window->windowHandle()->close();
+                            its_window->windowHandle()->close();
                     } else if (action == "close the other windows") {
                         for (const QPointer<QWidget>& other : std::as_const(others))
                             if (other)
                                 other->windowHandle()->close();
                     } else if (action == "Get eMail") {
                         Control<QAction>(&f.W(), "mnu_Get_Mapi_Mail")->trigger();
-                    } else {
+                    } else if (action == "same rows") {
                         c.same_rows(f);
+                    } else {
+                        f.ran_again = true;
+                        c.run(f);
                     }
                 },
                 Qt::QueuedConnection);
         });
         bool done = false;
+        bool window_kept = false;
         QMetaObject::invokeMethod(
             start,
             [&] {
                 c.run(f);
+                // The window it was started in was there to its end.
+                window_kept = !f.command_window.isNull();
                 done = true;
             },
             Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
         Set_Wait_Observer({});
         QVERIFY2(acted, "the command never waited");
-        if (ended) {
+        QVERIFY2(window_kept, "its window was destroyed under its work");
+        if (exited) {
             // The work gave up (how soon is measured by ./bench), and no window is left.
             QVERIFY(Program_Ending());
             for (QWidget* top : QApplication::topLevelWidgets())
                 QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
+            // It ended at its next step.
+            if (c.progress)
+                QVERIFY2(c.progress(f) - progress_at_exit <= c.after_exit,
+                         qPrintable(QString("%1 at Exit, %2 at the end").arg(progress_at_exit).arg(c.progress(f))));
         } else if (action == "close its window") {
             // Its close waited for the work, then came.
-            QTRY_VERIFY(!f.command_window);
+            QTRY_VERIFY(!its_window);
         } else if (action == "close the other windows") {
             for (const QPointer<QWidget>& other : std::as_const(others))
                 QTRY_VERIFY(!other || !other->isVisible());
         }
-        c.check(f, ended);
+        c.check(f, given_up);
         QCOMPARE(f.db.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
