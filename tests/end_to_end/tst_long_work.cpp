@@ -743,6 +743,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!planning);
     }
 
+    // The main window closed while the planning window's Import Now runs, by
+    // a main window that leaves the program running: the planning window's
+    // close comes at once, yet the window itself stays until the import has
+    // ended, which runs to its end.
+    void the_planning_window_outlives_its_import_now_when_the_main_window_closes()
+    {
+        Work_Fixture f;
+        f.Add_Lead_Source(false, 2000);
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        Planning_Tree* tree = f.Open_Import_Sources();
+        QPointer<QWidget> planning = Planning_Window();
+        int waits = 0;
+        bool kept_through_waits = true;
+        Set_Wait_Observer([&] {
+            if (++waits == 2)
+                QMetaObject::invokeMethod(
+                    qApp, [&] { f.W().windowHandle()->close(); }, Qt::QueuedConnection);
+            else if (waits > 2)
+                kept_through_waits = kept_through_waits && planning;
+        });
+        f.Click_Node(tree, "IFPSite");
+        Set_Wait_Observer({});
+        QVERIFY(waits > 2);
+        QVERIFY(!f.W().isVisible());
+        QVERIFY(kept_through_waits);
+        QVERIFY(planning);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
+        QTRY_VERIFY(!planning);
+    }
+
     // The quote window closed while the main window takes its quote (the tab
     // change looks for new mail, in a store that changed): it goes once the
     // hand-over has ended, and the composer holds the quote.
