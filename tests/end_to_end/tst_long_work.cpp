@@ -38,6 +38,7 @@
 #include "planning/frmPlanning.h"
 #include "planning/Planning_Tree.h"
 #include "platform/Clock.h"
+#include "platform/Inet.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Ftp_Server.h"
 #include "tests/support/Lead_Sources.h"
@@ -54,6 +55,17 @@ QByteArray Mail(const QString& from, const QString& subject)
     return ("From: " + from + "\nTo: sales@dealer.example\nSubject: " + subject
             + "\nDate: Tue, 08 Dec 2026 09:15:00 +0000\nMIME-Version: 1.0\n"
               "Content-Type: text/plain; charset=utf-8\n\nAbout the offer.\n")
+        .toUtf8();
+}
+
+// A lead e-mail of the AutoLeads filter (Work_Fixture::Add_Lead_Filter).
+QByteArray Lead_Mail(int lead, int copy)
+{
+    return QString("From: leads@autoleads.example\nTo: sales@dealer.example\nSubject: New AutoLeads Inquiry "
+                   "#%1-%2\nDate: Tue, 08 Dec 2026 09:15:00 +0000\nMIME-Version: 1.0\n"
+                   "Content-Type: text/plain; charset=utf-8\n\nEmail: lead%1@example.com\nName: Lead Number%1\n")
+        .arg(lead)
+        .arg(copy)
         .toUtf8();
 }
 
@@ -120,7 +132,7 @@ struct Work_Fixture {
     {
         QSet<QString> ids;
         for (const QSqlRecord& row : db.Select("SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
-                                               "('Email In', 'Email Convert') UNION ALL "
+                                               "('Email In', 'Email Convert', 'Email Entry') UNION ALL "
                                                "SELECT Email_Unique_ID FROM NewEmails"))
             ids.insert(Db_Text(row, "id"));
         return ids;
@@ -140,6 +152,18 @@ struct Work_Fixture {
         return id;
     }
     void Get_Mail() { W().mnu_Get_Mapi_Mail_Click(); }
+    // A lead e-mail filter, and e-mails of its leads, each lead twice.
+    void Deliver_Leads(int leads)
+    {
+        const qint64 filter = db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) "
+                                        "VALUES ('AutoLeads', 'New AutoLeads Inquiry')");
+        db.Insert("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label) VALUES "
+                  "(?, 'Email', 'Label Search', 'Email:'), (?, 'Name', 'Label Search', 'Name:')",
+                  {filter, filter});
+        for (int copy = 0; copy < 2; ++copy)
+            for (int lead = 0; lead < leads; ++lead)
+                maildir.Deliver_Content(Lead_Mail(lead, copy));
+    }
     void Show_Unmatched()
     {
         Get_Mail();
@@ -218,11 +242,19 @@ void Check_Store_Agrees(Work_Fixture& f)
                  qPrintable(id + (filed.contains(id) ? " has its row, not its message" : " has its message, no row")));
 }
 
+// No address is on two contacts.
+void Check_Addresses_Once(Work_Fixture& f)
+{
+    QCOMPARE(f.Count("SELECT count(*) FROM (SELECT 1 FROM Contacts WHERE Email <> '' GROUP BY lower(Email) "
+                     "HAVING count(*) > 1)"),
+             0);
+}
+
 // No message is filed twice.
 void Check_Filed_Once(Work_Fixture& f)
 {
     QCOMPARE(f.Count("SELECT count(*) FROM (SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
-                     "('Email In', 'Email Convert') UNION ALL SELECT Email_Unique_ID FROM NewEmails)"),
+                     "('Email In', 'Email Convert', 'Email Entry') UNION ALL SELECT Email_Unique_ID FROM NewEmails)"),
              f.Filed_Ids().size());
 }
 
@@ -242,6 +274,7 @@ struct Command {
     // after_exit more are done, the one under way.
     std::function<int(Work_Fixture&)> progress = {};
     int after_exit = 1;
+    bool finishes_step = false;   // the step under way at Exit is done, not dropped
     // The window the work shows, where it is not the one it was started in:
     // the user acts in the waits while it is up, and "its window" is this one.
     std::function<QWidget*()> work_window = {};
@@ -333,6 +366,7 @@ std::map<QString, Command> Commands()
                 f.Add_Contact("Ann", "ann@example.com");
                 f.Deliver_From_Strangers(20);
                 f.File_Mail_Of_Contacts(5);
+                f.Deliver_Leads(3);
             },
             [by_tab](Work_Fixture& f) -> QWidget* {
                 // Signed on, as after the start-up.
@@ -352,11 +386,14 @@ std::map<QString, Command> Commands()
             },
             [](Work_Fixture& f, bool ended) {
                 Check_Filed_Once(f);
+                Check_Addresses_Once(f);
                 // Each message is filed, or deleted with its row; after Exit
                 // some wait in the store for the next run.
-                if (!ended)
+                if (!ended) {
                     for (const QString& id : f.Store_Ids())
                         QVERIFY2(f.Filed_Ids().contains(id), qPrintable(id));
+                    QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email LIKE 'lead%'"), 3);
+                }
             },
             2};
     };
@@ -372,41 +409,57 @@ std::map<QString, Command> Commands()
     commands["tab click"].progress = Filed;
     commands["tab click"].after_exit = 0;
 
-    commands["Process Workflows with SMTP"] = Command{
-        [](Work_Fixture& f) {
-            f.smtp = std::make_unique<Smtp_Test_Server>();
-            QVERIFY(f.smtp->Started());
-            f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
-                         "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
-                         {"127.0.0.1:" + QString::number(f.smtp->Port())});
-            f.db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
-            f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
-                         "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
-                         "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', 'sales@example.com', 'Sales')");
-            for (int i = 0; i < 6; ++i)
-                f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i), "Car");
-        },
-        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
-        [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuProcessWorkflows")->trigger(); },
-        // The last contact is deleted before its turn.
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
-        [](Work_Fixture& f, bool ended) {
-            for (const qint64 id : std::as_const(f.contacts)) {
-                const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
-                const int steps =
-                    f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ? AND Out_Timeline_Event_Number = 1",
-                            {id})
-                    + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND Timeline_Step_Number = 1",
-                              {id});
-                QVERIFY(steps <= (exists ? 1 : 0));
-                if (exists && !ended)
-                    QCOMPARE(steps, 1);
-            }
-        },
-        3};
-    commands["Process Workflows with SMTP"].progress = [](Work_Fixture& f) {
-        return f.Count("SELECT count(*) FROM Outbox") + f.Count("SELECT count(*) FROM Eventhistory");
+    // With birthdays, each contact's birthday e-mail is posted before its step.
+    const auto workflows = [](bool birthdays) {
+        Command c{
+            [birthdays](Work_Fixture& f) {
+                f.smtp = std::make_unique<Smtp_Test_Server>();
+                QVERIFY(f.smtp->Started());
+                f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                             "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1, AutoSend_Birthdate_Emails = ?",
+                             {"127.0.0.1:" + QString::number(f.smtp->Port()), birthdays});
+                f.db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
+                f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
+                             "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
+                             "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', 'sales@example.com', 'Sales')");
+                for (int i = 0; i < 6; ++i)
+                    f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i), "Car");
+                if (birthdays)
+                    f.db.Execute("UPDATE Contacts SET B_Day = ?, B_Month = ?",
+                                 {f.clock.Now().date().day(), f.clock.Now().date().month()});
+            },
+            [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+            [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuProcessWorkflows")->trigger(); },
+            // The last contact is deleted before its turn.
+            [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
+            [birthdays](Work_Fixture& f, bool ended) {
+                for (const qint64 id : std::as_const(f.contacts)) {
+                    const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
+                    for (const int step : {1, -1}) {
+                        const int posted =
+                            f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ? AND "
+                                    "Out_Timeline_Event_Number = ?",
+                                    {id, step})
+                            + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND "
+                                      "Timeline_Step_Number = ?",
+                                      {id, step});
+                        // A second run posts the birthday e-mail again, as the
+                        // birthday pass does not look at the outbox.
+                        QVERIFY(posted <= (exists ? (step == -1 && f.ran_again ? 2 : 1) : 0));
+                        if (exists && !ended && (step == 1 || birthdays))
+                            QVERIFY(posted >= 1);
+                    }
+                }
+            },
+            3};
+        c.progress = [](Work_Fixture& f) {
+            return f.Count("SELECT count(*) FROM Outbox") + f.Count("SELECT count(*) FROM Eventhistory");
+        };
+        return c;
     };
+    commands["Process Workflows with SMTP"] = workflows(false);
+    // The user acts between two birthday e-mails.
+    commands["Process Workflows with birthdays"] = workflows(true);
 
     commands["Send All through the mail client"] = Command{
         [](Work_Fixture& f) {
@@ -448,6 +501,9 @@ std::map<QString, Command> Commands()
     commands["Send All through the mail client"].progress = [](Work_Fixture& f) {
         return f.Count("SELECT count(*) FROM Eventhistory");
     };
+    // The mail program started for the first e-mail is waited for: that e-mail
+    // is known sent, not sent again at the next run.
+    commands["Send All through the mail client"].finishes_step = true;
 
     const auto unmatched = [](const QString& key) {
         return Command{
@@ -566,7 +622,7 @@ std::map<QString, Command> Commands()
                 if (!ended)
                     QCOMPARE(f.Filed_Ids(), f.Store_Ids());
             },
-            act_at_wait, true, Filed, 0, {}, false};
+            act_at_wait, true, Filed, 0, false, {}, false};
     };
     // Before its fetch, and in the fetch's window as it looks for new mail.
     commands["start-up"] = start_up(1);
@@ -700,9 +756,12 @@ private Q_SLOTS:
             for (QWidget* top : QApplication::topLevelWidgets())
                 QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
             // It ended at its next step.
-            if (c.progress)
-                QVERIFY2(c.progress(f) - progress_at_exit <= c.after_exit,
-                         qPrintable(QString("%1 at Exit, %2 at the end").arg(progress_at_exit).arg(c.progress(f))));
+            if (c.progress) {
+                const QString steps = QString("%1 at Exit, %2 at the end").arg(progress_at_exit).arg(c.progress(f));
+                QVERIFY2(c.progress(f) - progress_at_exit <= c.after_exit, qPrintable(steps));
+                if (c.finishes_step)
+                    QVERIFY2(c.progress(f) - progress_at_exit == c.after_exit, qPrintable(steps));
+            }
         } else if (action == "close its window") {
             // Its close waited for the work, then came.
             QTRY_VERIFY(!its_window);
@@ -772,6 +831,41 @@ private Q_SLOTS:
         QVERIFY(planning);
         QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
         QTRY_VERIFY(!planning);
+    }
+
+    // Exit pressed as the download ends, before the server's copy is deleted:
+    // the server keeps the file for the next run, and no copy of it is left
+    // here beside it.
+    void exit_as_the_download_ends_leaves_the_file_on_the_server()
+    {
+        Work_Fixture f;
+        f.Add_Lead_Source(true, 2000);
+        Install_Download_Window();
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().End_Program_On_Close = true;
+        f.W().show();
+        bool pressed = false;
+        QPointer<Inet> watched;
+        Set_Wait_Observer([&] {
+            auto* download = static_cast<frmFTPImport*>(Shown_Window<frmFTPImport>());
+            if (!download || watched)
+                return;
+            watched = download->Inet1;
+            // The user's key, handled with the transfer's end.
+            connect(watched, &Inet::StateChanged, watched, [&](int state) {
+                if (state != Inet::icResponseCompleted || std::exchange(pressed, true))
+                    return;
+                Control<QAction>(&f.W(), "Exit_Main_Routine")->trigger();
+            });
+        });
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(pressed);
+        QVERIFY(Program_Ending());
+        QVERIFY(f.ftp->Has_File("today.csv"));
+        QCOMPARE(QDir(f.folder.Path("data")).entryList({"ldata*.txt"}, QDir::Files), QStringList{});
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 0);
     }
 
     // The quote window closed while the main window takes its quote (the tab
