@@ -58,7 +58,7 @@ QByteArray Mail(const QString& from, const QString& subject)
         .toUtf8();
 }
 
-// A lead e-mail of the AutoLeads filter (Work_Fixture::Add_Lead_Filter).
+// A lead e-mail of the AutoLeads filter (Work_Fixture::Deliver_Leads).
 QByteArray Lead_Mail(int lead, int copy)
 {
     return QString("From: leads@autoleads.example\nTo: sales@dealer.example\nSubject: New AutoLeads Inquiry "
