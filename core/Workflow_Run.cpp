@@ -25,26 +25,6 @@ void Show_Panels(const QString& panel3, const QString& panel4, const QString& pa
     Main_Window().Set_Status_Panel(5, panel5);
 }
 
-// Dates are stored as text; the merge shows them in the general date form.
-QVariant Date_Field(const QSqlRecord& contact, const QString& field)
-{
-    const QVariant value = contact.value(field);
-    if (value.isNull())
-        return QVariant();
-    const QDateTime date = Db_To_Date(value);
-    return date.isValid() ? QVariant(date) : value;
-}
-
-QString Merge_With_Contact(const QString& text, const QSqlRecord& c)
-{
-    return Merge_Contact_Fields(text, c.value("FirstName"), c.value("LastName"), c.value("Address"),
-                                c.value("City"), c.value("State"), c.value("Zipcode"),
-                                c.value("Company"), c.value("Product"), c.value("Import_Source"),
-                                c.value("Homephone"), c.value("Workphone"), c.value("Cellphone"),
-                                Date_Field(c, "Contact_Received_Date"), c.value("Email"),
-                                c.value("Notes"));
-}
-
 QString Recipient_Name(const QSqlRecord& contact)
 {
     const QString first = Db_Text(contact, "FirstName");
@@ -266,8 +246,8 @@ void Process_Birthdays()
         if (contact.isEmpty())
             continue;
         Send_To_Outbox(contact.value("ID").toLongLong(), Db_Text(contact, "Email"),
-                       Recipient_Name(contact), Merge_With_Contact(subject, contact),
-                       Merge_With_Contact(message, contact), Current_Settings().DefaultEmailAddress,
+                       Recipient_Name(contact), Merge_Contact_Record(subject, contact),
+                       Merge_Contact_Record(message, contact), Current_Settings().DefaultEmailAddress,
                        Current_Settings().DefaultEmailName, Db_Text(contact, "Product"), -1,
                        "Email Out", Now(), 0);
         ++posted;
@@ -334,8 +314,8 @@ bool Process_Contact_Timeline(const QSqlRecord& contact, const QString& Product)
     // A step made before the sender was set keeps the shipped placeholder: the settings' sender goes instead.
     const bool placeholder = Is_Placeholder_Sender(Db_Text(step, "SenderEmail"));
     Send_To_Outbox(id, Db_Text(contact, "Email"), Recipient_Name(contact),
-                   Merge_With_Contact(Db_Text(step, "Subject"), contact),
-                   Merge_With_Contact(Db_Text(step, "Message"), contact),
+                   Merge_Contact_Record(Db_Text(step, "Subject"), contact),
+                   Merge_Contact_Record(Db_Text(step, "Message"), contact),
                    placeholder ? Current_Settings().DefaultEmailAddress : Db_Text(step, "SenderEmail"),
                    placeholder ? Current_Settings().DefaultEmailName : Db_Text(step, "SenderEmailName"), Product, next,
                    action, Now(), 0);
