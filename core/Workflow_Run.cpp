@@ -230,15 +230,21 @@ void Process_Birthdays()
     const QString message = Db_Text(format, "EmailMessage");
 
     const QDate today = Now().date();
-    const QList<QSqlRecord> contacts = db.Select(
+    const QString having_birthday =
         "SELECT * FROM Contacts WHERE B_Day = ? AND B_Month = ? AND NOT EXISTS "
         "(SELECT 1 FROM Eventhistory WHERE Eventhistory.ContactID = Contacts.ID AND "
-        "Timeline_Step_Number = -1) ORDER BY ID",
-        {today.day(), today.month()});
+        "Timeline_Step_Number = -1)";
+    const QList<QSqlRecord> contacts = db.Select(having_birthday + " ORDER BY ID", {today.day(), today.month()});
     int posted = 0;
-    for (const QSqlRecord& contact : contacts) {
+    for (const QSqlRecord& listed : contacts) {
         if (Program_Ending())
             return;
+        // Read again at its turn: the postings before it let the user edit or
+        // delete it meanwhile.
+        const QSqlRecord contact =
+            db.Select_First(having_birthday + " AND ID = ?", {today.day(), today.month(), listed.value("ID")});
+        if (contact.isEmpty())
+            continue;
         Send_To_Outbox(contact.value("ID").toLongLong(), Db_Text(contact, "Email"),
                        Recipient_Name(contact), Merge_Contact_Record(subject, contact),
                        Merge_Contact_Record(message, contact), Current_Settings().DefaultEmailAddress,
