@@ -233,7 +233,11 @@ void Process_Birthdays()
     const QString having_birthday =
         "SELECT * FROM Contacts WHERE B_Day = ? AND B_Month = ? AND NOT EXISTS "
         "(SELECT 1 FROM Eventhistory WHERE Eventhistory.ContactID = Contacts.ID AND "
-        "Timeline_Step_Number = -1)";
+        "Timeline_Step_Number = -1) AND NOT EXISTS "
+        // One still waiting to go counts as sent: a second run the same day
+        // must not give the contact two.
+        "(SELECT 1 FROM Outbox WHERE Outbox.Out_Contact_ID = Contacts.ID AND "
+        "Out_Timeline_Event_Number = -1)";
     const QList<QSqlRecord> contacts = db.Select(having_birthday + " ORDER BY ID", {today.day(), today.month()});
     int posted = 0;
     for (const QSqlRecord& listed : contacts) {

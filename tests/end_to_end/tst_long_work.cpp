@@ -449,9 +449,7 @@ std::map<QString, Command> Commands()
                             + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND "
                                       "Timeline_Step_Number = ?",
                                       {id, step});
-                        // A second run posts the birthday e-mail again, as the
-                        // birthday pass does not look at the outbox.
-                        QVERIFY(posted <= (exists ? (step == -1 && f.ran_again ? 2 : 1) : 0));
+                        QVERIFY(posted <= (exists ? 1 : 0));
                         if (exists && !ended && (step == 1 || birthdays))
                             QVERIFY(posted >= 1);
                     }
