@@ -26,7 +26,7 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-const int Default_Steps = 70;
+const int Default_Steps = 120;
 #else
 const int Default_Steps = 200;
 #endif
