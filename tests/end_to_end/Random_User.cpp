@@ -895,14 +895,19 @@ std::optional<Random_User::Action> Random_User::Cell_Mend_Action()
 
 std::optional<Random_User::Action> Random_User::Mend_Action()
 {
-    // The box of the window in front, else a box another window put the
-    // keyboard in when it refused (the planning window as it closes).
+    // The box of the window in front, or one another window put the keyboard
+    // in when it refused (the planning window as it closes, the contact's
+    // boxes behind a viewer): each in turn, a few texts each.
     QWidget* focus = QApplication::focusWidget();
-    if (!qobject_cast<QLineEdit*>(focus))
-        for (QWidget* window : User_Windows())
-            if (auto* box = qobject_cast<QLineEdit*>(window->focusWidget()); box && !box->isReadOnly()
-                && !Inside(box, "QAbstractItemView"))
-                focus = box;
+    QList<QWidget*> boxes;
+    if (qobject_cast<QLineEdit*>(focus))
+        boxes << focus;
+    for (QWidget* window : User_Windows())
+        if (auto* box = qobject_cast<QLineEdit*>(window->focusWidget()); box && !box->isReadOnly()
+            && !Inside(box, "QAbstractItemView") && !boxes.contains(box))
+            boxes << box;
+    if (!boxes.isEmpty())
+        focus = boxes.at((mends_ / 4) % boxes.size());
     if (!focus || User_Windows().isEmpty())
         return std::nullopt;
     const QPointer<QWidget> box = focus;
