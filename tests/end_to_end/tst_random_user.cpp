@@ -98,11 +98,14 @@ public:
 
     QString Report() const
     {
+        const QStringList lines = QString::fromUtf8(output_).split('\n');
         QString what = !hung_.isEmpty() ? hung_
                        : process_.exitStatus() != QProcess::NormalExit
                            ? QString("the program crashed")
                            : QString("what must hold did not (exit code %1)").arg(process_.exitCode());
-        const QStringList lines = QString::fromUtf8(output_).split('\n');
+        for (const QString& line : lines)
+            if (line.startsWith("FAIL "))
+                what = line.mid(5);
         return QString("seed %1: %2\nreplay: BRACKENLEAD_RANDOM_USER_SEED=%1 BRACKENLEAD_RANDOM_USER_STEPS=%3%4 "
                        "ctest --test-dir build-ci -R tst_random_user --output-on-failure\nthe last of its steps:\n%5")
             .arg(seed_)
