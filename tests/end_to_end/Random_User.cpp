@@ -264,10 +264,9 @@ T Any(std::mt19937& random, const T (&items)[N])
 
 QString Random_User::Pool_Address(const QString& pool)
 {
-    // The pools meet only where the known faults are let in: there a new
-    // person now and then writes, sends a lead and stands in a lead file,
-    // each address among the last few people's.
-    if (options_.known_paths) {
+    // Where the pools meet a new person now and then writes, sends a lead and
+    // stands in a lead file, each address among the last few people's.
+    if (shared_addresses_) {
         if (people_ == 0 || std::uniform_int_distribution<int>(0, 99)(Rng()) < 30)
             ++people_;
         const int person = std::uniform_int_distribution<int>(qMax(0, people_ - 8), people_ - 1)(Rng());
@@ -373,6 +372,7 @@ void Random_User::Make_World()
     w.sendmail = std::make_unique<Msmtp_Sendmail>(w.smtp->Port());
     std::uniform_int_distribution<int> percent(0, 99);
     const auto chance = [&](int p) { return percent(Rng()) < p; };
+    shared_addresses_ = chance(50);
 
     Database db = w.folder.Db();
     db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@dealer.example', "
@@ -444,7 +444,7 @@ void Random_User::Make_World()
             qFatal("cannot post to the outbox");
     }
 
-    // Lead e-mails, and web forms where the known faults are let in.
+    // Lead e-mails, and web forms whose sender is sought in their text.
     const qint64 filter = db.Insert(
         "INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) VALUES ('AutoLeads', "
         "'New AutoLeads Inquiry')");
@@ -456,8 +456,7 @@ void Random_User::Make_World()
         db.Execute("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label, End_Label) "
                    "VALUES (?, ?, ?, ?, ?)",
                    {filter, rule.field, rule.type, rule.label, QString(rule.type) == "Line Instance Search" ? "1" : ""});
-    if (options_.known_paths)
-        db.Execute("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES ('Web Form Submission')");
+    db.Execute("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES ('Web Form Submission')");
 
     // Lead files: a local one, and one on an FTP server for some seeds.
     w.lead_file = w.folder.Write_File("leads/leads.csv", Lead_Lines(60).join("\r\n").toUtf8() + "\r\n");
@@ -539,16 +538,17 @@ void Random_User::Install_Answers()
 
 bool Random_User::Start_Up()
 {
-    Say(QString("seed %1, %2 steps%3").arg(options_.seed).arg(options_.steps)
-            .arg(options_.known_paths ? ", known faults' paths too" : ""));
+    Say(QString("seed %1, %2 steps").arg(options_.seed).arg(options_.steps));
     Make_World();
     {
         const QSqlRecord settings = world_->folder.Db().Select_First("SELECT * FROM Settings");
-        Say(QString("world: %1 lead file on an FTP server, automatic sending %2, remote delete %3, copies %4")
+        Say(QString("world: %1 lead file on an FTP server, automatic sending %2, remote delete %3, copies %4, "
+                    "shared addresses %5")
                 .arg(world_->ftp ? "a" : "no")
                 .arg(settings.value("Automatically_Send_Emails").toInt() ? "on" : "off")
                 .arg(settings.value("Delete_Remote_Email").toInt() ? "on" : "off")
-                .arg(settings.value("Enabled_Cc_Redirection").toInt() ? "on" : "off"));
+                .arg(settings.value("Enabled_Cc_Redirection").toInt() ? "on" : "off")
+                .arg(shared_addresses_ ? "on" : "off"));
         Database::Close_All();
     }
     Install_Answers();
@@ -635,7 +635,7 @@ bool Random_User::Exit_Reachable() const
 
 bool Random_User::User_May_Act() const
 {
-    return !Program_Ending() && !exit_pressed_ && (options_.known_paths || !Sending_In_Hand());
+    return !Program_Ending() && !exit_pressed_;
 }
 
 void Random_User::Take_Step()
@@ -643,7 +643,7 @@ void Random_User::Take_Step()
     if (Program_Ending())
         return;
     if (!User_May_Act()) {
-        // The user's next command waits for the message in hand.
+        // The user's next command waits for the Exit under way.
         QTimer::singleShot(2, this, [this] { Take_Step(); });
         return;
     }
@@ -1416,7 +1416,7 @@ void Random_User::World_Events(Candidates& out)
         mail = Mail_From(address = Pool_Address("stranger"), "A question", percent(Rng()) < 20);
     else if (kind < 85)
         mail = Lead_Mail(address = Pool_Address("leadmail"));
-    else if (options_.known_paths)
+    else if (kind < 93)
         mail = Web_Form_Mail(address = Pool_Address("stranger"));
     else
         mail = Mail_From(address = "junk@spam.example", "Buy now", false);

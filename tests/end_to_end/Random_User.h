@@ -25,11 +25,6 @@ class QWidget;
 struct Random_User_Options {
     quint32 seed = 1;
     int steps = 200;
-    // Also the paths where faults known and being mended elsewhere show:
-    // addresses shared by the lead file, the lead e-mails and the senders of
-    // unmatched e-mail; web-form e-mail; outbox edits and the user's commands
-    // while an SMTP batch has a message in hand.
-    bool known_paths = false;
 };
 
 class Random_User : public QObject {
@@ -157,6 +152,10 @@ private:
     QStringList recent_;          // the last steps and boxes, said with a failure
     QString failure_;
     int addresses_made_ = 0;
+    // For half the seeds the lead file, the lead e-mails and the senders of
+    // unmatched e-mail draw on one set of people, so that each command meets
+    // the contacts the others make.
+    bool shared_addresses_ = false;
     int people_ = 0;              // the people of the shared addresses so far
     QElapsedTimer running_;
 };

@@ -1,5 +1,5 @@
 // The random user in a process of its own, in the program's own event loop:
-// random_user_child SEED STEPS [known-paths] takes the steps, presses Exit
+// random_user_child SEED STEPS takes the steps, presses Exit
 // and ends as the program ends. It says each step on stdout, "Exit taken"
 // once Exit was taken, and "FAIL ..." for what did not hold; its exit code
 // is 0 when everything held.
@@ -29,7 +29,6 @@ int main(int argc, char** argv)
     Random_User_Options options;
     options.seed = arguments.value(1).toUInt();
     options.steps = arguments.value(2, "200").toInt();
-    options.known_paths = arguments.contains("known-paths");
     Random_User user(options);
     if (user.Start_Up()) {
         QTimer::singleShot(0, &user, [&user] { user.Run(); });

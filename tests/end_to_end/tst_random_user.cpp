@@ -11,7 +11,6 @@
 //   BRACKENLEAD_RANDOM_USER_SECONDS=N  fresh seeds (from SEED on, else from the clock) for N seconds;
 //                                      longer than CTest waits: run build-ci/tests/end_to_end_tst_random_user
 //   BRACKENLEAD_RANDOM_USER_JOBS=N     runs at once (default 2)
-//   BRACKENLEAD_RANDOM_USER_KNOWN_PATHS=1  also the paths of the faults known and being mended
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -32,18 +31,13 @@ const int Default_Steps = 200;
 #endif
 
 // The seeds the suite runs.
-const quint32 Fixed_Seeds[] = {1, 2, 3, 7, 24};
+const quint32 Fixed_Seeds[] = {1, 2, 7, 19, 21, 24};
 
 int Steps()
 {
     bool ok = false;
     const int steps = qEnvironmentVariableIntValue("BRACKENLEAD_RANDOM_USER_STEPS", &ok);
     return ok && steps > 0 ? steps : Default_Steps;
-}
-
-bool Known_Paths()
-{
-    return qEnvironmentVariable("BRACKENLEAD_RANDOM_USER_KNOWN_PATHS") == "1";
 }
 
 // One run of the child over one seed. Only a hang is timed: no word from the
@@ -54,8 +48,6 @@ public:
         : seed_(seed)
     {
         QStringList arguments{QString::number(seed), QString::number(Steps())};
-        if (Known_Paths())
-            arguments << "known-paths";
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QCoreApplication::applicationDirPath() + "/end_to_end_random_user_child", arguments);
         since_word_.start();
@@ -106,12 +98,11 @@ public:
         for (const QString& line : lines)
             if (line.startsWith("FAIL "))
                 what = line.mid(5);
-        return QString("seed %1: %2\nreplay: BRACKENLEAD_RANDOM_USER_SEED=%1 BRACKENLEAD_RANDOM_USER_STEPS=%3%4 "
-                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\nthe last of its steps:\n%5")
+        return QString("seed %1: %2\nreplay: BRACKENLEAD_RANDOM_USER_SEED=%1 BRACKENLEAD_RANDOM_USER_STEPS=%3 "
+                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\nthe last of its steps:\n%4")
             .arg(seed_)
             .arg(what)
             .arg(Steps())
-            .arg(Known_Paths() ? " BRACKENLEAD_RANDOM_USER_KNOWN_PATHS=1" : "")
             .arg(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n'));
     }
 
