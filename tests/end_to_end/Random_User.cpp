@@ -642,9 +642,10 @@ void Random_User::Take_Step()
 {
     if (Program_Ending())
         return;
-    if (!User_May_Act()) {
-        // The user's next command waits for the Exit under way.
-        QTimer::singleShot(2, this, [this] { Take_Step(); });
+    // The user's next command waits for the Exit under way; an Exit refused
+    // for the e-mail being sent waits until it has gone.
+    if (!User_May_Act() || (exit_tries_ > 0 && Sending_In_Hand())) {
+        QTimer::singleShot(20, this, [this] { Take_Step(); });
         return;
     }
     // Each step draws from a generator of its own: what the steps before
