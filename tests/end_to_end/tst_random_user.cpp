@@ -13,6 +13,8 @@
 //   BRACKENLEAD_RANDOM_USER_JOBS=N     runs at once (default 2)
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -98,11 +100,16 @@ public:
         for (const QString& line : lines)
             if (line.startsWith("FAIL "))
                 what = line.mid(5);
+        // Every step it took, for a failure the last ones do not explain.
+        const QString kept = QDir::temp().filePath(QString("brackenlead-random-user-%1.log").arg(seed_));
+        QFile file(kept);
+        const bool saved = file.open(QIODevice::WriteOnly) && file.write(output_) == output_.size();
         return QString("seed %1: %2\nreplay: BRACKENLEAD_RANDOM_USER_SEED=%1 BRACKENLEAD_RANDOM_USER_STEPS=%3 "
-                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\nthe last of its steps:\n%4")
+                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\n%4the last of its steps:\n%5")
             .arg(seed_)
             .arg(what)
             .arg(Steps())
+            .arg(saved ? "all its steps: " + kept + "\n" : QString())
             .arg(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n'));
     }
 
