@@ -679,7 +679,6 @@ void Random_User::Take_Step()
         return;
     }
     Say(QString("step %1: %2").arg(step_).arg(action->what));
-    waits_in_step_ = 0;
     wait_actions_ = 0;
     step_window_ = action->receiver && action->receiver->isWidgetType()
                        ? static_cast<QWidget*>(action->receiver.data())->window() : nullptr;
@@ -719,7 +718,6 @@ void Random_User::Wait_Begins()
         Fail("a wait lets the user's events run inside an open transaction");
     if (step_depth_ == 0 || !User_May_Act())
         return;
-    ++waits_in_step_;
     if (exit_in_wait_ && step_ >= exit_step_ - 1 && (step_ > 0 || exit_step_ == 0) && Exit_Reachable()) {
         // Exit, once, in this wait; a refusal is tried again in a later one.
         exit_in_wait_ = false;

@@ -41,8 +41,6 @@ public:
     void Check_After_Exit();
 
     bool Failed() const { return !failure_.isEmpty(); }
-    QString Failure() const { return failure_; }
-    bool Exit_Pressed() const { return exit_pressed_; }
 
 private:
     struct Action {
@@ -72,7 +70,6 @@ private:
     // Delivers the user's answer to a modal window or an open menu.
     void Answer(const Action& action);
     void Press_Exit(bool close_box);
-    bool Exit_Refused();
     std::optional<Action> Choose_Action(bool in_wait);
     // Mends the box the keyboard is in, which the program refused.
     std::optional<Action> Mend_Action();
@@ -143,13 +140,11 @@ private:
     int step_depth_ = 0;          // a step's event is being handled
     int wait_depth_ = 0;          // a wait's action is being handled
     int wait_actions_ = 0;        // in this step
-    int waits_in_step_ = 0;
     QPointer<QWidget> step_window_;   // where the step's command runs
     QPointer<QWidget> focus_window_;  // where the user works now
     QSet<QString> ever_filed_;
     QList<QPointer<QWidget>> held_windows_;   // saying they close after their work, at the last check
     bool remote_delete_seen_ = false;
-    QStringList recent_;          // the last steps and boxes, said with a failure
     QString failure_;
     int addresses_made_ = 0;
     // For half the seeds the lead file, the lead e-mails and the senders of
