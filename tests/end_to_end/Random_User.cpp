@@ -42,6 +42,7 @@
 #include "core/Settings.h"
 #include "leadimport/ui/frmFTPImport.h"
 #include "mail/Mapi_Fetch.h"
+#include "mail/Outbox_Sending.h"
 #include "mail/SMTP_Sender.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/Start_Up_Steps.h"
@@ -623,7 +624,7 @@ void Random_User::Next_Step()
 bool Random_User::Sending_In_Hand() const
 {
     const SMTP_Sender* sender = Running_Smtp_Sender();
-    return sender && sender->Batch_Running();
+    return (sender && sender->Batch_Running()) || !Outbox_Row_Being_Sent().isEmpty();
 }
 
 bool Random_User::Exit_Reachable() const
