@@ -192,6 +192,50 @@ private Q_SLOTS:
         QCOMPARE(window.printer()->docName(), QString("Contact History"));
     }
 
+    void a_preview_draws_again_after_the_threads_that_laid_it_out_ended_data()
+    {
+        QTest::addColumn<int>("records");
+        // One section: laid out once, when its pages are counted.
+        QTest::newRow("a report of one page") << 1;
+        // A section a page: each laid out as its page comes into sight.
+        QTest::newRow("a report of many pages") << 40;
+    }
+
+    void a_preview_draws_again_after_the_threads_that_laid_it_out_ended()
+    {
+        QFETCH(int, records);
+        Report_Document report("Contact History", "Printed 12/10/2026");
+        for (int i = 1; i <= records; ++i) {
+            if (i > 1)
+                report.Start_New_Page();
+            report.Add_Group_Heading(QString("Contact %1").arg(i));
+            report.Add_Field("Email", QString("contact%1@example.com").arg(i));
+            report.Add_Table({"Date", "Event"});
+            report.Add_Table_Row({"12/01/2026", "Called about the offer"});
+        }
+        Report_Preview_Window window("Contact History", report.Sections());
+        window.resize(700, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Page_Count(), records, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > 0, 30000);
+        window.grab();
+
+        // An idle pool's threads end after a while; waitForDone() ends them now.
+        QVERIFY(Report_Threads()->waitForDone(30000));
+
+        // Resized and paged on, the pages are drawn again with their text.
+        int drawn = window.Pages_Drawn();
+        window.resize(820, 640);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > drawn, 30000);
+        for (int page : {records, 1}) {
+            drawn = window.Pages_Drawn();
+            window.Show_Page(page);
+            window.grab();
+            QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > drawn, 30000);
+        }
+    }
+
     void a_preview_of_thousands_of_pages_shows_every_page()
     {
         // More pages than one document laid out at the printer's resolution can hold.
