@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -76,6 +77,7 @@ public:
 class Real_Clock : public Clock {
 public:
     QDateTime Now() override { return QDateTime::currentDateTime(); }
+    qint64 Monotonic_Ms() override { return QDeadlineTimer::current().deadline(); }
 
     void Pause(double seconds) override
     {
@@ -114,6 +116,16 @@ QDateTime Now()
     return Current_Clock()->Now();
 }
 
+Clock_Deadline::Clock_Deadline(double Seconds)
+    : at_ms_(Current_Clock()->Monotonic_Ms() + qint64(Seconds * 1000.0))
+{
+}
+
+bool Clock_Deadline::Passed() const
+{
+    return !at_ms_ || Current_Clock()->Monotonic_Ms() >= *at_ms_;
+}
+
 QDateTime Local_Date_Time(const QDate& day, const QTime& time)
 {
     const QDateTime exact(day, time);
@@ -146,12 +158,12 @@ void Time_Pause(double seconds)
 
 bool Wait_Until(const std::function<bool()>& done, double timeout_seconds)
 {
-    const QDateTime deadline = Now().addMSecs(qint64(timeout_seconds * 1000.0));
+    const Clock_Deadline deadline(timeout_seconds);
     if (done())
         return true;
     const Wait_Scope wait;
     while (!done()) {
-        if (program_ending || Now() >= deadline)
+        if (program_ending || deadline.Passed())
             return done();
         Current_Clock()->Wait_Slice();
     }

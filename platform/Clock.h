@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <functional>
+#include <optional>
 
 class QThreadPool;
 
@@ -13,6 +14,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime Now() = 0;
+    // Milliseconds on a clock that moves on only with the time that passes,
+    // whatever is done to the time of day: the waits are timed on it.
+    virtual qint64 Monotonic_Ms() = 0;
     // Waits the given seconds, handling window messages meanwhile.
     virtual void Pause(double seconds) = 0;
     // Handles events for a short while, or until Wake_Waits() is called.
@@ -20,6 +24,19 @@ public:
 };
 
 QDateTime Now();
+
+// A moment some seconds from now on the clock's monotonic time (Clock::Monotonic_Ms):
+// setting the time of day back or forward neither puts it off nor brings it on.
+class Clock_Deadline {
+public:
+    // None: one that has passed.
+    Clock_Deadline() = default;
+    explicit Clock_Deadline(double Seconds);
+    bool Passed() const;
+
+private:
+    std::optional<qint64> at_ms_;
+};
 
 // The moment the local clock shows time on day. A time that the clock skips
 // when it moves forward is the first moment after the skip (02:30 on a day
@@ -30,8 +47,8 @@ QDateTime Local_Date_Time(const QDate& day, const QTime& time);
 // Waits the given seconds (fractions honoured) while handling window messages.
 void Time_Pause(double seconds);
 
-// Handles events until done() holds or timeout_seconds of clock time passed.
-// Returns done() at the end.
+// Handles events until done() holds or timeout_seconds of the clock's
+// monotonic time passed. Returns done() at the end.
 bool Wait_Until(const std::function<bool()>& done, double timeout_seconds);
 
 // Ends the current Wait_Slice early, so a waiting loop looks at its flag now.
