@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+#include <atomic>
 #include <exception>
 
 #include "platform/Database.h"
@@ -21,19 +22,30 @@ namespace {
 // program's end ends them all.
 QList<QPointer<QEventLoop>> slice_loops;
 QList<QPointer<QEventLoop>> other_loops;
-bool program_ending = false;
+// Read by long work on other threads too.
+std::atomic<bool> program_ending = false;
 std::function<void()> wait_observer;
 
-// Runs loop until it quits, known to the wake-ups meanwhile.
-void Run_Known_Loop(QEventLoop& loop, QList<QPointer<QEventLoop>>& known)
+QEventLoop::ProcessEventsFlags Flags_Of(Waiting_Events events)
 {
+    return events == Waiting_Events::All ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
+// Runs loop until it quits, known to the wake-ups meanwhile. Not once the
+// program ends (as the wait began, a test's observer may have ended it).
+void Run_Known_Loop(QEventLoop& loop, QList<QPointer<QEventLoop>>& known,
+                    Waiting_Events events = Waiting_Events::All)
+{
+    if (program_ending)
+        return;
     known << QPointer<QEventLoop>(&loop);
-    loop.exec();
+    loop.exec(Flags_Of(events));
     known.removeAll(QPointer<QEventLoop>(&loop));
 }
 
 // Runs an event loop for at most milliseconds, ended early by Wake_Waits.
-void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known)
+void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known,
+                   Waiting_Events events = Waiting_Events::All)
 {
     if (!QCoreApplication::instance() || program_ending)
         return;
@@ -42,37 +54,52 @@ void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known)
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(milliseconds);
-    Run_Known_Loop(loop, known);
+    Run_Known_Loop(loop, known, events);
 }
 
 void (*wait_hook)(bool) = nullptr;
 
-// One wait that lets events run, from its beginning to its end: told to the
-// window side, and to a test's observer as it begins.
+// A wait that lets events run begins: told to the window side, and to a
+// test's observer.
+void Begin_Wait()
+{
+    if (wait_hook)
+        wait_hook(true);
+    // Not again from a wait the observer itself runs into; a copy, as
+    // the observer may put another in its place.
+    static bool observing = false;
+    if (wait_observer && !observing) {
+        observing = true;
+        const std::function<void()> observer = wait_observer;
+        observer();
+        observing = false;
+    }
+}
+
+void End_Wait()
+{
+    if (wait_hook)
+        wait_hook(false);
+}
+
+// One wait that lets events run, from its beginning to its end.
 class Wait_Scope {
 public:
-    Wait_Scope()
-    {
-        if (wait_hook)
-            wait_hook(true);
-        // Not again from a wait the observer itself runs into; a copy, as
-        // the observer may put another in its place.
-        static bool observing = false;
-        if (wait_observer && !observing) {
-            observing = true;
-            const std::function<void()> observer = wait_observer;
-            observer();
-            observing = false;
-        }
-    }
-    ~Wait_Scope()
-    {
-        if (wait_hook)
-            wait_hook(false);
-    }
+    Wait_Scope() { Begin_Wait(); }
+    ~Wait_Scope() { End_Wait(); }
     Wait_Scope(const Wait_Scope&) = delete;
     Wait_Scope& operator=(const Wait_Scope&) = delete;
 };
+
+// A wait refused its events: the time passes (real time: no test clock
+// moves without them) until done() holds or the program ends.
+bool Wait_Without_Events(const std::function<bool()>& done, double seconds)
+{
+    const QDeadlineTimer deadline(qint64(seconds * 1000.0));
+    while (!done() && !deadline.hasExpired() && !program_ending)
+        QThread::msleep(10);
+    return done();
+}
 
 class Real_Clock : public Clock {
 public:
@@ -152,6 +179,10 @@ void Time_Pause(double seconds)
 {
     if (program_ending)
         return;
+    if (Transaction_Refuses_Wait("Time_Pause", true)) {
+        Wait_Without_Events([] { return false; }, seconds);
+        return;
+    }
     const Wait_Scope wait;
     Current_Clock()->Pause(seconds);
 }
@@ -161,6 +192,8 @@ bool Wait_Until(const std::function<bool()>& done, double timeout_seconds)
     const Clock_Deadline deadline(timeout_seconds);
     if (done())
         return true;
+    if (Transaction_Refuses_Wait("Wait_Until", true))
+        return Wait_Without_Events(done, timeout_seconds);
     const Wait_Scope wait;
     while (!done()) {
         if (program_ending || deadline.Passed())
@@ -225,17 +258,17 @@ bool On_Application_Thread()
 
 } // namespace
 
-void Let_Events_Run()
+void Let_Events_Run(Waiting_Events Events)
 {
-    if (!On_Application_Thread() || program_ending || Database::Transaction_Open_Here())
+    if (!On_Application_Thread() || program_ending || Transaction_Refuses_Wait("Let_Events_Run", false))
         return;
     const Wait_Scope wait;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(Flags_Of(Events));
 }
 
-void Wait_Letting_Events(QFuture<void> future)
+void Wait_Letting_Events(QFuture<void> future, Waiting_Events Events)
 {
-    if (On_Application_Thread() && !program_ending && !Database::Transaction_Open_Here()) {
+    if (On_Application_Thread() && !program_ending && !Transaction_Refuses_Wait("Wait_Letting_Events", false)) {
         const Wait_Scope wait;
         QEventLoop loop;
         QFutureWatcher<void> watcher;
@@ -245,9 +278,47 @@ void Wait_Letting_Events(QFuture<void> future)
         watcher.setFuture(future);
         // Ends with the work, or at once when the program ends (after quit()
         // the loop would return at once, and again).
-        Run_Known_Loop(loop, other_loops);
+        Run_Known_Loop(loop, other_loops, Events);
     }
     future.waitForFinished();
+}
+
+bool Wait_For_Window_System(const std::function<bool()>& done, int Milliseconds)
+{
+    if (done() || !On_Application_Thread() || program_ending
+        || Transaction_Refuses_Wait("Wait_For_Window_System", false))
+        return done();
+    const Wait_Scope wait;
+    const QDeadlineTimer deadline(Milliseconds);
+    // Looked at every few milliseconds: the window system says nothing of it.
+    while (!done() && !deadline.hasExpired() && !program_ending)
+        Run_Wait_Loop(int(qMin<qint64>(deadline.remainingTime(), 5)), other_loops, Waiting_Events::Not_User_Input);
+    return done();
+}
+
+Known_Wait::Known_Wait(const char* What)
+{
+    Transaction_Refuses_Wait(What, true);
+    Begin_Wait();
+}
+
+Known_Wait::~Known_Wait()
+{
+    End_Wait();
+}
+
+bool Transaction_Refuses_Wait(const char* Wait, bool Needs_Events)
+{
+    if (!Database::Transaction_Open_Here())
+        return false;
+#ifdef QT_NO_DEBUG
+    Q_UNUSED(Needs_Events)
+#else
+    if (Needs_Events)
+        qFatal("%s inside an open transaction: a handler of the events it would hand out would write inside it.",
+               Wait);
+#endif
+    return true;
 }
 
 void Run_Letting_Events(const std::function<void()>& work)

@@ -44,6 +44,11 @@ private:
 // time invalid. A time shown twice is the moment QDateTime picks.
 QDateTime Local_Date_Time(const QDate& day, const QTime& time);
 
+// Which events a wait hands out: all, or all but the user's input, whose
+// clicks and keys then wait for the work that comes after (a list being
+// filled, a window being drawn).
+enum class Waiting_Events { All, Not_User_Input };
+
 // Waits the given seconds (fractions honoured) while handling window messages.
 void Time_Pause(double seconds);
 
@@ -63,7 +68,7 @@ QThreadPool* Waiting_Work_Pool();
 // future has finished, then hands back what its work threw. Off the
 // application's thread, once the program ends, and while a transaction of
 // this thread is open, it simply waits.
-void Wait_Letting_Events(QFuture<void> future);
+void Wait_Letting_Events(QFuture<void> future, Waiting_Events Events = Waiting_Events::All);
 
 // Runs work on Waiting_Work_Pool() while this thread handles its events,
 // and returns when it is done; what work throws is thrown here. For work
@@ -75,23 +80,49 @@ void Run_Letting_Events(const std::function<void()>& work);
 // ---- The program's end ----------------------------------------------------------
 // Set once Exit has been taken: from then on every wait that lets events run
 // returns at once (after quit() no event would be handled in it anyway), and
-// long work stops at its next safe point, keeping what it finished. Tests set
-// it back.
+// long work stops at its next safe point, keeping what it finished (work on
+// any thread may ask). Tests set it back.
 void Set_Program_Ending(bool Ending);
 bool Program_Ending();
 
 // Handles the events waiting now: between two steps of long work the window
 // repaints and answers the user. Nothing once the program ends, nor while a
 // transaction of this thread is open (a handler would write inside it).
-void Let_Events_Run();
+void Let_Events_Run(Waiting_Events Events = Waiting_Events::All);
+
+// Handles the events but the user's input until done() holds or Milliseconds
+// of real time passed (test clocks do not time it): a wait on the window
+// system, a window shown or drawn. Returns done() at the end.
+bool Wait_For_Window_System(const std::function<bool()>& done, int Milliseconds);
+
+// While one lives, a nested event loop of the caller's own that no wait above
+// runs (a modal dialog's) is one of the program's waits: the window side's
+// hook and a test's observer hear of it as of the others. Exit ends it by
+// closing every window and quitting every loop. Made inside an open
+// transaction it is a fault (Transaction_Refuses_Wait).
+class Known_Wait {
+public:
+    explicit Known_Wait(const char* What);
+    ~Known_Wait();
+    Known_Wait(const Known_Wait&) = delete;
+    Known_Wait& operator=(const Known_Wait&) = delete;
+};
+
+// No wait lets events run while a transaction of its thread is open: a
+// handler run then would write inside it. True when one is open. A wait
+// that is of no use without the events (Needs_Events: a pause, a wait for a
+// reply, a question to the user) is then a fault of its caller: a test build
+// stops the program there, naming the wait; the program's own build goes on
+// without the events (a question takes its way out).
+bool Transaction_Refuses_Wait(const char* Wait, bool Needs_Events);
 
 // The window side's hook, told as each wait that lets events run begins
 // (true) and ends (false).
 void Set_Wait_Hook(void (*Hook)(bool Begins));
 
 // Test seam: called as each wait that lets events run begins (a pause, a
-// wait, Let_Events_Run, a wait for work aside), so a test can act as a user
-// would while long work waits. Empty: none.
+// wait, Let_Events_Run, a wait for work aside, a Known_Wait), so a test can
+// act as a user would while long work waits. Empty: none.
 void Set_Wait_Observer(std::function<void()> Observer);
 
 // Test seam: installs a clock (nullptr restores the real one). Not owned.

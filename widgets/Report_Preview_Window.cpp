@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Report_Preview.h"
 
@@ -545,8 +546,11 @@ void Report_Preview_Window::Print()
     QPrintDialog dialog(printer_.get(), this);
     dialog.setMinMax(1, pages_);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    {
+        const Known_Wait wait("The print dialog");
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     print_->setEnabled(false);
     // The printer and the report go with the printing, which ends even when
     // the window is closed first.
