@@ -257,9 +257,12 @@ protected:
             const QRect sheet(QPoint(left, qRound(top + Gap + page * step)), paper);
             painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 60));
             painter.fillRect(sheet, Qt::white);
-            in_sight << page;
-            // The part of the sheet in the view, in the sheet's own pixels.
+            // The part of the sheet in the view, in the sheet's own pixels:
+            // none when only the gap above it is.
             const QRect needed = sheet.intersected(viewport()->rect()).translated(-sheet.topLeft());
+            if (needed.isEmpty())
+                continue;
+            in_sight << page;
             const auto image = images_.constFind(page);
             const bool current = image != images_.cend() && image->zoom == zoom && image->area.contains(needed);
             if (image != images_.cend()) {
