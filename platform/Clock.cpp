@@ -60,11 +60,13 @@ void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known,
 void (*wait_hook)(bool) = nullptr;
 
 // A wait that lets events run begins: told to the window side, and to a
-// test's observer.
-void Begin_Wait()
+// test's observer unless it is a dialog's (Known_Wait).
+void Begin_Wait(bool observed = true)
 {
     if (wait_hook)
         wait_hook(true);
+    if (!observed)
+        return;
     // Not again from a wait the observer itself runs into; a copy, as
     // the observer may put another in its place.
     static bool observing = false;
@@ -299,7 +301,8 @@ bool Wait_For_Window_System(const std::function<bool()>& done, int Milliseconds)
 Known_Wait::Known_Wait(const char* What)
 {
     Transaction_Refuses_Wait(What, true);
-    Begin_Wait();
+    // A test acts in the waits of long work; a dialog's is the user's own.
+    Begin_Wait(false);
 }
 
 Known_Wait::~Known_Wait()

@@ -97,9 +97,10 @@ bool Wait_For_Window_System(const std::function<bool()>& done, int Milliseconds)
 
 // While one lives, a nested event loop of the caller's own that no wait above
 // runs (a modal dialog's) is one of the program's waits: the window side's
-// hook and a test's observer hear of it as of the others. Exit ends it by
-// closing every window and quitting every loop. Made inside an open
-// transaction it is a fault (Transaction_Refuses_Wait).
+// hook hears of it as of the others (a test's observer, which acts in the
+// waits of long work, does not). Exit ends it by closing every window and
+// quitting every loop. Made inside an open transaction it is a fault
+// (Transaction_Refuses_Wait).
 class Known_Wait {
 public:
     explicit Known_Wait(const char* What);
@@ -121,8 +122,8 @@ bool Transaction_Refuses_Wait(const char* Wait, bool Needs_Events);
 void Set_Wait_Hook(void (*Hook)(bool Begins));
 
 // Test seam: called as each wait that lets events run begins (a pause, a
-// wait, Let_Events_Run, a wait for work aside, a Known_Wait), so a test can
-// act as a user would while long work waits. Empty: none.
+// wait, Let_Events_Run, a wait for work aside), so a test can act as a user
+// would while long work waits. Empty: none.
 void Set_Wait_Observer(std::function<void()> Observer);
 
 // Test seam: installs a clock (nullptr restores the real one). Not owned.
