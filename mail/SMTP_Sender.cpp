@@ -34,9 +34,8 @@ struct Smtp_Sender_State {
     Outbox_Row_Memory<QHash<qint64, QDateTime>> refused_until;
     // Rows whose data went out without a confirmation, and how often.
     Outbox_Row_Memory<QHash<qint64, int>> unconfirmed;
-    // Rows that cannot go as they stand (a file that cannot be read, the
-    // shipped placeholder sender): held until the program starts again, not
-    // said again at every cycle.
+    // Rows that cannot go as they stand (a file that cannot be read): held
+    // until the program starts again, not said again at every cycle.
     Outbox_Row_Memory<QSet<qint64>> held;
 
     void Reset()
@@ -244,7 +243,6 @@ QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
 bool SMTP_Sender::Begin(int Count)
 {
     Message_Counter = 1;
-    placeholder_said_ = false;
     Set_Panel(1, "Total # of Messages: " + QString::number(Count));
     Set_Progress_Visible(true);
     if (Count == 0)
@@ -254,6 +252,9 @@ bool SMTP_Sender::Begin(int Count)
 
 void SMTP_Sender::Prepare(Outbox_Message& Message) const
 {
+    // A row posted before the sender was set goes from the settings' sender,
+    // which Settings_Ready has found set.
+    Take_Settings_Sender(Message);
     if (Message.Copy) {
         Message.To_Name = Message.To_Address;
         Message.Subject = "Cc:" + Message.Subject;
@@ -263,15 +264,6 @@ void SMTP_Sender::Prepare(Outbox_Message& Message) const
 SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
 {
     const qint64 id = Message.Row.value("ID").toLongLong();
-    // A row still from the shipped placeholder sender does not go; it is
-    // held, and said once for the batch.
-    if (Is_Placeholder_Sender(Message.From_Address)) {
-        State().held.Of_Current_Database().insert(id);
-        if (!placeholder_said_)
-            Message_Box(No_Sender_Text, vbOKOnly, Program_Title);
-        placeholder_said_ = true;
-        return Result::Not_Sent;
-    }
     if (!Message.Copy)
         Set_Panel(2, "Sending Message #: " + QString::number(Message_Counter));
     const bool ended = Send_And_Wait(Message);
@@ -316,10 +308,10 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     return Result::Stop;
 }
 
-// The event carries the sending time and the row's sender.
+// The event carries the sending time and the sender it went from.
 Sent_Filing SMTP_Sender::Filing(const QSqlRecord& Row, const QDateTime&) const
 {
-    return Sent_Filing{Now(), Db_Text(Row, "FromEmail")};
+    return Sent_Filing{Now(), Sending_Address(Db_Text(Row, "FromEmail"))};
 }
 
 void SMTP_Sender::Copy_Not_Sent(const Outbox_Message&)

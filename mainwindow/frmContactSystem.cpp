@@ -440,8 +440,10 @@ void frmContactSystem::Follow_Engine_Notices()
         if (Shown_Contact_ID() == QString::number(Contact_ID))
             frameContact_Top_Screen->Set_Pending_Events(Pending);
     });
-    connect(&notices, &Engine_Notifier::Contact_Added, this,
-            [this](const List_Row& Row) { frameContactsCommands->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::Contact_Added, this, [this](const List_Row& Row) {
+        frameContactsCommands->List()->Add_Row(Row);
+        frameContactsCommands->Show_Contact_Count();
+    });
     connect(&notices, &Engine_Notifier::Unmatched_Added, this,
             [this](const List_Row& Row) { frameUnmatched->List()->Add_Row(Row); });
     connect(&notices, &Engine_Notifier::ToDo_Added, this,
