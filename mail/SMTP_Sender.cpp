@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <QPointer>
-#include <QTimer>
 
 #include "core/Data_Access.h"
 #include "core/Engine_Hooks.h"
@@ -101,7 +100,7 @@ void SMTP_Sender::Start()
     unloaded_ = false;
     Set_Showing(true);
     // The caller goes on at once; the cycle runs from the event loop.
-    QTimer::singleShot(0, this, [this] {
+    Run_Outside_Waits(this, [this] {
         Pause_While_Running(3);
         Set_Showing(false);
         Main_Control();
@@ -125,8 +124,10 @@ void SMTP_Sender::Main_Control()
         deleteLater();
         return;
     }
-    // The next cycle starts from the event loop, so waits never pile up.
-    QTimer::singleShot(0, this, &SMTP_Sender::Main_Control);
+    // The next cycle starts from the event loop, so waits never pile up; not
+    // inside the wait of other work (an import begun meanwhile), which its
+    // pauses would hold up: it starts once that work has ended.
+    Run_Outside_Waits(this, [this] { Main_Control(); });
 }
 
 // The cycle's pauses, in short steps: once the program ends, the cycle
