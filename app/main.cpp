@@ -25,27 +25,54 @@ QString Shipped_Database()
     return installed;
 }
 
+// The program's options on its command line.
+struct Program_Options {
+    QCommandLineParser parser;
+    const QCommandLineOption folder{
+        "folder",
+        "The program folder: where data2000.mdb and Attachments are kept. "
+        "Without it: the working folder when it holds data2000.mdb, else "
+            + User_Data_Folder() + ".",
+        "DIR"};
+
+    Program_Options()
+    {
+        parser.setApplicationDescription("Contacts, follow-up workflows, e-mail and leads.");
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(folder);
+    }
+
+    // --help and --version only print, so they need no window system: they
+    // are answered before the application object, which ends the program
+    // where there is no display. (--help-all lists the window system's own
+    // options too, which only its application object knows.)
+    bool Only_Prints(int argc, char** argv)
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return parser.parse(arguments) && (parser.isSet("help") || parser.isSet("version"));
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Guarded_Application app(argc, argv);
-    QApplication::setApplicationName(Program_Title);
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
-    QGuiApplication::setDesktopFileName("brackenlead");
+    QCoreApplication::setApplicationName(Program_Title);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+    Program_Options options;
+    if (options.Only_Prints(argc, argv)) {
+        QCoreApplication text_only(argc, argv);
+        options.parser.process(text_only);   // prints and ends the program
+        return 0;
+    }
 
-    QCommandLineParser options;
-    options.setApplicationDescription("Contacts, follow-up workflows, e-mail and leads.");
-    options.addHelpOption();
-    options.addVersionOption();
-    const QCommandLineOption folder("folder",
-                                    "The program folder: where data2000.mdb and Attachments are kept. "
-                                    "Without it: the working folder when it holds data2000.mdb, else "
-                                    + User_Data_Folder() + ".",
-                                    "DIR");
-    options.addOption(folder);
-    options.process(app);
-    Set_Named_Program_Folder(options.value(folder));
+    Guarded_Application app(argc, argv);
+    QGuiApplication::setDesktopFileName("brackenlead");
+    options.parser.process(app);
+    Set_Named_Program_Folder(options.parser.value(options.folder));
     Set_Shipped_Database(Shipped_Database());
 
     Install_Form_Conventions();

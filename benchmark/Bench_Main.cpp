@@ -1,7 +1,7 @@
 // brackenlead_bench WORK --folder DIR --maildir DIR --empty-maildir DIR [--clicks N]
 //
 // Runs one timed work of the program (workflow, intake, tabclick, longname,
-// webform, leadfile, sheetrows, exitimport, startup, groupprint) in the program folder DIR and prints its measures as one line
+// webform, ruletester, leadmail, leadfile, sheetrows, exitimport, startup, groupprint) in the program folder DIR and prints its measures as one line
 // "BENCH_RESULT {json}". ./bench makes the folders and runs it; run by hand
 // it times one work alone (see benchmark/README.md). "perf_time" in the result
 // is the timed stretch for "perf report --time" of a "perf record -k

@@ -198,7 +198,103 @@ bool Write_Sheet(const QString& path)
         && file.write("Ann,,Sheet,ann.sheet@form.example\r\n" + QByteArray(",,,\r\n").repeated(Sheet_Empty_Rows)) > 0;
 }
 
+// A lead of a web site with a long thread quoted below it: 200,000 lines of
+// 80 characters, 16 MB, between the comments' label and the end of the lead.
+constexpr int Rule_Test_Lines = 200000;
+// What the comments' rule finds first: the comment and the quoted lines after it, joined.
+const char* const Comments_Begin = "Please call me back about the offer below. > Earlier";
+
+QString Long_Lead_Text()
+{
+    QString text = "New Inquiry from Riverside Motors Website\nName: Dana Whitfield\nEmail: dana.whitfield@mail.example\n"
+                   "Location: Springfield, IL 62704\nPhone: 217-555-0142\nProduct: Pickup\nVehicle of interest:\n"
+                   "2024 Ford Ranger\nComments: Please call me back about the offer below.\n";
+    text.reserve(Rule_Test_Lines * 81 + 1024);
+    const QString line = QString("> Earlier in this thread: about the trade-in, the financing and the drive. #").left(73);
+    for (int i = 0; i < Rule_Test_Lines; ++i)
+        text += line + QString::asprintf("%06d\n", i);
+    return text + "-- end of inquiry --\n";
+}
+
+// The e-mail import filter of such leads; its last rule takes the comments
+// up to the lead's end, over all the quoted lines.
+qint64 Add_Long_Lead_Filter(Bench_Session& session)
+{
+    Database db(session.Database_File());
+    const qint64 filter = db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) "
+                                    "VALUES ('Long Inquiries', 'New Inquiry from Riverside')");
+    const struct {
+        const char *field, *type, *label, *end;
+    } rules[] = {
+        {"Name", "Label Search", "Name:", ""},
+        {"Email", "Label Search", "Email:", ""},
+        {"City, State Zip", "Label Search", "Location:", ""},
+        {"Home Phone", "Label Search", "Phone:", ""},
+        {"Product", "Label Search", "Product:", ""},
+        {"Year Make Model", "Line Instance Search", "Vehicle of interest:", "1"},
+        {"Referred By", "Label Search", "Referred by:", ""},
+        {"Notes", "Label Search", "Comments:", "-- end of inquiry --"},
+    };
+    for (const auto& rule : rules)
+        db.Insert("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label, "
+                  "End_Label) VALUES (?, ?, ?, ?, ?)",
+                  {filter, rule.field, rule.type, rule.label, rule.end});
+    return filter;
+}
+
 } // namespace
+
+Work_Result Work_Long_Lead_Mail(Bench_Session& session)
+{
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    Add_Long_Lead_Filter(session);
+    const QString store = session.Options().folder + "/store-long-lead";
+    for (const char* sub : {"/cur", "/tmp", "/new"})
+        QDir().mkpath(store + sub);
+    QFile message(store + "/new/long-lead.bench:2,");
+    if (!message.open(QIODevice::WriteOnly)
+        || message.write("From: webleads@riversidemotors.example\nSubject: New Inquiry from Riverside Motors Website\n"
+                         "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n"
+                         + Long_Lead_Text().toUtf8())
+               <= 0) {
+        result.error = "cannot write the mail store " + store;
+        return result;
+    }
+    message.close();
+    qputenv("MAILDIR", QFile::encodeName(store));
+    const qint64 contacts = session.Count("Contacts");
+    result = Timed([&] { Start_Mail_Intake(*window); }, [] { return Mail_Intake_Done(); });
+    result.extra["new_contacts"] = session.Count("Contacts") - contacts;
+    const QString notes = Database(session.Database_File())
+                              .Scalar("SELECT Notes FROM Contacts WHERE Email = 'dana.whitfield@mail.example'")
+                              .toString();
+    result.extra["notes_chars"] = qint64(notes.size());
+    if (result.error.isEmpty() && !notes.startsWith(QLatin1StringView(Comments_Begin)))
+        result.error = "the lead's comments were not stored: " + notes.left(200);
+    return result;
+}
+
+Work_Result Work_Rule_Tester(Bench_Session& session)
+{
+    Work_Result result;
+    frmContactSystem* window = Started_Window(session, result);
+    if (!window)
+        return result;
+    const qint64 filter = Add_Long_Lead_Filter(session);
+    const QString pattern = Long_Lead_Text();
+    Open_Rule_Tester(filter, "Notes", pattern);
+    QCoreApplication::processEvents();
+    result = Timed(Start_Rule_Test, [] { return !Rule_Test_Report().isEmpty(); });
+    const QString report = Rule_Test_Report();
+    result.extra["pattern_chars"] = qint64(pattern.size());
+    result.extra["report_chars"] = qint64(report.size());
+    if (result.error.isEmpty() && !report.contains("Notes = " + QLatin1StringView(Comments_Begin)))
+        result.error = "the report lacks the comments: " + report.left(300);
+    return result;
+}
 
 Work_Result Work_Workflow(Bench_Session& session)
 {
@@ -460,6 +556,10 @@ Work_Result Run_Work(Bench_Session& session)
         return Work_Long_Name(session);
     if (work == "webform")
         return Work_Web_Form(session);
+    if (work == "ruletester")
+        return Work_Rule_Tester(session);
+    if (work == "leadmail")
+        return Work_Long_Lead_Mail(session);
     if (work == "leadfile")
         return Work_Lead_File(session);
     if (work == "sheetrows")

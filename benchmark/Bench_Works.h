@@ -32,6 +32,11 @@ Work_Result Work_Long_Name(Bench_Session& session);
 // Get eMail over one web-form message whose text is 10 MB of addresses,
 // none a contact's, each looked for among the contacts.
 Work_Result Work_Web_Form(Bench_Session& session);
+// The e-mail filter's rule tester over a lead of 200,000 lines (16 MB), one
+// rule of which takes a value over all of them.
+Work_Result Work_Rule_Tester(Bench_Session& session);
+// Get eMail over one lead e-mail of that kind under the same filter.
+Work_Result Work_Long_Lead_Mail(Bench_Session& session);
 // Automatic File Import of the lead file into the contacts.
 Work_Result Work_Lead_File(Bench_Session& session);
 // Automatic File Import of a spreadsheet's lead file alone: one lead, then

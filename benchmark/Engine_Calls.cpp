@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 
 #include "benchmark/Bench_Session.h"
+#include "core/List_Rows.h"
 #include "mail/Mapi_Fetch.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/Group_Actions.h"
 #include "mainwindow/pages/Contacts_Page.h"
+#include "planning/Planning_Tree.h"
+#include "planning/frmPlanning.h"
 #include "widgets/Key_Toolbar.h"
 #include "widgets/List_View.h"
 #include "widgets/Report_Preview_Window.h"
@@ -62,6 +67,29 @@ void Start_Automatic_File_Import(frmContactSystem& window)
 bool File_Import_Done(const Bench_Session& session)
 {
     return session.Shown("All import sources have been integrated.");
+}
+
+void Open_Rule_Tester(qint64 Filter_ID, const QString& Field, const QString& Pattern)
+{
+    Show_Planning_Window();
+    frmPlanning* planning = Planning_Window();
+    planning->findChild<QTabBar*>("TabStrip1")->setCurrentIndex(2);
+    auto* tree = planning->findChild<Planning_Tree*>("TreeEmailFilters");
+    const QString id = QString::number(Filter_ID);
+    for (const QString& key : {QString("IEM"), "ISC" + id, "ISF" + id, "ISH" + id + Key_Separator + Field})
+        Q_EMIT tree->Node_Click(tree->Find_Node(key));
+    planning->findChild<QPlainTextEdit*>("txtFrameImportEmail_Test_Pattern")->setPlainText(Pattern);
+    planning->findChild<QPlainTextEdit*>("txtFrameImportEmail_Result")->clear();
+}
+
+void Start_Rule_Test()
+{
+    Planning_Window()->findChild<QPushButton*>("Test_Import_Email_Rules")->click();
+}
+
+QString Rule_Test_Report()
+{
+    return Planning_Window()->findChild<QPlainTextEdit*>("txtFrameImportEmail_Result")->toPlainText();
 }
 
 bool Start_Up_Window(frmContactSystem& window)

@@ -7,6 +7,7 @@
 // and is over when its "done" test holds; a work that goes on after its
 // command returned must keep that test false until it has finished.
 
+#include <QString>
 #include <QtGlobal>
 
 class Bench_Session;
@@ -33,6 +34,13 @@ bool Tab_Click_Done();
 // Actions > Automatic File Import; over at its closing message.
 void Start_Automatic_File_Import(frmContactSystem& window);
 bool File_Import_Done(const Bench_Session& session);
+
+// The planning window's e-mail import filters, the rule of that filter and
+// field shown, the test pattern holding Pattern; then the click on Test,
+// over once its report is shown.
+void Open_Rule_Tester(qint64 Filter_ID, const QString& Field, const QString& Pattern);
+void Start_Rule_Test();
+QString Rule_Test_Report();
 
 // The start-up sequence of the program; false when it ended the program.
 bool Start_Up_Window(frmContactSystem& window);

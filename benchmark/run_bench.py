@@ -5,7 +5,8 @@ process of its own, and prints the table. ./bench builds and calls this.
 
     run_bench.py --build DIR [--runs N] [--only WORK,...] [--reuse-data] [--keep]
 
-Works: workflow, intake, tabclick, longname, webform, leadfile, sheetrows, exitimport, startup, groupprint.
+Works: workflow, intake, tabclick, longname, webform, ruletester, leadmail, leadfile, sheetrows, exitimport,
+startup, groupprint.
 """
 
 import argparse
@@ -28,6 +29,8 @@ WORKS = [
     ("tabclick", "tab click (unread check), 10,000 filed", None, []),
     ("longname", "mail intake, an attachment named by 1,000,000 characters", None, []),
     ("webform", "mail intake, a web form's 10 MB of addresses", None, []),
+    ("ruletester", "rule tester, a lead of 200,000 lines (16 MB)", None, []),
+    ("leadmail", "mail intake, a lead e-mail of 200,000 lines (16 MB)", None, []),
     ("leadfile", "lead file, 100,000 lines into 100,000 contacts", "python",
      ["All import sources have been integrated."]),
     ("sheetrows", "lead file, 1 lead and a sheet's 1,048,575 empty rows", None,
@@ -288,6 +291,10 @@ class Bench:
               median("tabclick", key="start_up_fetch_seconds"), 0.2, "s")
         check("a web form's 10 MB of addresses at most 1 s", median("webform"), 1.0, "s")
         check("a web form's 10 MB of addresses: no stall over 100 ms", worst("webform", "stall_ms"), 100, "ms")
+        check("the rule tester over a lead of 16 MB at most 1 s", median("ruletester"), 1.0, "s")
+        check("the rule tester over a lead of 16 MB: no stall over 100 ms", worst("ruletester", "stall_ms"), 100, "ms")
+        check("a lead e-mail of 16 MB at most 1 s", median("leadmail"), 1.0, "s")
+        check("a lead e-mail of 16 MB: no stall over 100 ms", worst("leadmail", "stall_ms"), 100, "ms")
         check("lead file at most 8 s (goal: under the baseline)", median("leadfile"), 8.0, "s")
         check("lead file: no stall over 100 ms", worst("leadfile", "stall_ms"), 100, "ms")
         check("a sheet's 1,048,575 empty rows: no stall over 100 ms", worst("sheetrows", "stall_ms"), 100, "ms")

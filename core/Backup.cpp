@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,9 +40,19 @@ QString Backup_Target()
 }
 
 
+// The database's own file, its links followed: the file that the compacted
+// copy replaces, so that a linked database goes on receiving the changes.
+QString Database_File()
+{
+    const QString real = QFileInfo(GlobalVariables::Database_Path).canonicalFilePath();
+    return real.isEmpty() ? GlobalVariables::Database_Path : real;
+}
+
+// Beside the database's own file (the program folder, unless the database
+// is a link to another), so that the rename stays on one file system.
 QString Compaction_File()
 {
-    return GlobalVariables::Program_Folder + "databck.mdb";
+    return QFileInfo(Database_File()).absolutePath() + "/databck.mdb";
 }
 
 // A compaction file at start-up is what a compaction that was ended before
@@ -122,6 +133,40 @@ bool Count_Start(bool Unfinished_Compaction)
     return compact;
 }
 
+// Gives the open file the mode. A file system without modes (FAT) refuses
+// the change and gives every file the same one, which is then kept too.
+bool Give_Mode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    const int refused = errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~mode) == 0)
+        return true;
+    errno = refused;
+    return false;
+}
+
+// SQLite would make the compacted copy readable by everyone; the database
+// may be the user's alone, as it holds the log-in and FTP passwords. The
+// copy is made empty with the database's mode (never more open meanwhile)
+// and SQLite writes into it.
+void Make_Empty_Copy_File(const QString& copy, const QString& database)
+{
+    std::error_code error;
+    const auto mode = std::filesystem::status(Fs_Path(database), error).permissions();
+    if (!error) {
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || !Give_Mode(fd, mode_t(mode)))
+            error = std::error_code(errno, std::generic_category());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (error)
+        throw Database_Error("the compacted copy could not be made with the database's permissions: "
+                             + Error_Text(error));
+}
+
 void Compaction_Failed(const QString& reason)
 {
     Show_Work_Note(QString());
@@ -139,7 +184,7 @@ void Compact_Database()
     struct Note_Away {
         ~Note_Away() { Show_Work_Note(QString()); }
     } note_away;
-    const QString database = GlobalVariables::Database_Path;
+    const QString database = Database_File();
     const QString compacted = Compaction_File();
     std::error_code error;
 
@@ -154,6 +199,7 @@ void Compact_Database()
     }
 
     try {
+        Make_Empty_Copy_File(compacted, database);
         Database(database).Execute("VACUUM INTO ?", {compacted});
         Database::Close_All();
         const QString check = Database(compacted).Scalar("PRAGMA integrity_check").toString();

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QVariant>
 
 #include "core/List_Row.h"
 
@@ -48,6 +49,10 @@ Q_SIGNALS:
     // The catalog's product with the ID has a new name: a window that lists
     // products by their ID names it anew.
     void Product_Name_Changed(qint64 Product_ID, const QString& Name);
+    // Another field of the catalog's product (named as its column) has a new value.
+    void Product_Field_Changed(qint64 Product_ID, const QString& Field, const QVariant& Value);
+    // The catalog's product with the ID was deleted.
+    void Product_Deleted(qint64 Product_ID);
 };
 
 // The one notifier of the program.

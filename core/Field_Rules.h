@@ -14,6 +14,14 @@ struct Email_Field_Label {
 inline constexpr int Email_Field_Label_Count = 25;
 extern Email_Field_Label Email_Field_Label_Table[Email_Field_Label_Count];
 
+// The rows Init_Email_Field_Names writes into the table. Never changed, so
+// they are read from any thread (a long lead's rules run off the window's).
+struct Email_Field_Label_Row {
+    const char* Label;
+    const char* Field_Name;
+};
+extern const Email_Field_Label_Row Email_Field_Label_Rows[Email_Field_Label_Count];
+
 void Init_Email_Field_Names();
 
 // The value after the label on its line (or up to end_label).

@@ -127,7 +127,8 @@ Merge_Fields Contact_Merge_Fields(const QVariant& FirstName, const QVariant& Las
                                   const QVariant& City, const QVariant& State, const QVariant& Zipcode,
                                   const QVariant& Company, const QVariant& Product, const QVariant& Referrer,
                                   const QVariant& Homephone, const QVariant& Workphone, const QVariant& Cellphone,
-                                  const QVariant& Received_Date, const QVariant& Email, const QVariant& Notes)
+                                  const QVariant& Received_Date, const QVariant& Email, const QVariant& Notes,
+                                  const QVariant& Options)
 {
     return {{"[Firstname]", FirstName},
             {"[Lastname]", LastName},
@@ -144,6 +145,7 @@ Merge_Fields Contact_Merge_Fields(const QVariant& FirstName, const QVariant& Las
             {"[Received_Date]", Received_Date},
             {"[Email]", Email},
             {"[Notes]", Notes},
+            {"[Options]", Options},
             {"[Today-Short]", Today_Short()},
             {"[Today-Long]", Today_Long()}};
 }
@@ -156,7 +158,7 @@ Merge_Fields Contact_Record_Merge_Fields(const QSqlRecord& Contact)
         received = date;
     return Contact_Merge_Fields(v("FirstName"), v("LastName"), v("Address"), v("City"), v("State"), v("Zipcode"),
                                 v("Company"), v("Product"), v("Import_Source"), v("Homephone"), v("Workphone"),
-                                v("Cellphone"), received, v("Email"), v("Notes"));
+                                v("Cellphone"), received, v("Email"), v("Notes"), v("Options"));
 }
 
 Merge_Fields Vehicle_Merge_Fields(const QVariant& Product, const QVariant& Year, const QVariant& Make,
@@ -195,11 +197,11 @@ QString Merge_Contact_Fields(const QString& Text, const QVariant& FirstName, con
                              const QVariant& Referrer, const QVariant& Homephone,
                              const QVariant& Workphone, const QVariant& Cellphone,
                              const QVariant& Received_Date, const QVariant& Email,
-                             const QVariant& Notes)
+                             const QVariant& Notes, const QVariant& Options)
 {
     return Merge_Tokens(Text, Contact_Merge_Fields(FirstName, LastName, Address, City, State, Zipcode, Company,
                                                    Product, Referrer, Homephone, Workphone, Cellphone,
-                                                   Received_Date, Email, Notes));
+                                                   Received_Date, Email, Notes, Options));
 }
 
 QString Merge_Contact_Record(const QString& Text, const QSqlRecord& Contact)

@@ -25,7 +25,8 @@ Merge_Fields Contact_Merge_Fields(const QVariant& FirstName, const QVariant& Las
                                   const QVariant& City, const QVariant& State, const QVariant& Zipcode,
                                   const QVariant& Company, const QVariant& Product, const QVariant& Referrer,
                                   const QVariant& Homephone, const QVariant& Workphone, const QVariant& Cellphone,
-                                  const QVariant& Received_Date, const QVariant& Email, const QVariant& Notes);
+                                  const QVariant& Received_Date, const QVariant& Email, const QVariant& Notes,
+                                  const QVariant& Options);
 // The fields of a Contacts row (SELECT *); its received date, stored as text, goes in as a date.
 Merge_Fields Contact_Record_Merge_Fields(const QSqlRecord& Contact);
 Merge_Fields Vehicle_Merge_Fields(const QVariant& Product, const QVariant& Year, const QVariant& Make,
@@ -43,7 +44,7 @@ QString Merge_Contact_Fields(const QString& Text, const QVariant& FirstName, con
                              const QVariant& Referrer, const QVariant& Homephone,
                              const QVariant& Workphone, const QVariant& Cellphone,
                              const QVariant& Received_Date, const QVariant& Email,
-                             const QVariant& Notes);
+                             const QVariant& Notes, const QVariant& Options);
 
 QString Merge_Vehicle_Fields(const QString& Text, const QVariant& Product, const QVariant& Year,
                              const QVariant& Make, const QVariant& Model,

@@ -44,7 +44,6 @@ void Stats_Hold::Store()
     for (const auto& count : std::as_const(counts_))
         Add_Stats(count.first, count.second);
     counts_.clear();
-    stats_hold = this;
 }
 
 void Add_Stats(const QString& Name, int Count)
@@ -120,16 +119,23 @@ QString Replace_All(const QString& Text, const QString& Search, const QVariant& 
     if (Is_Null(Replacement) || Search.isEmpty())
         return Text;
     const QString replacement = Replacement.toString();
-    QString result = Text;
+    // Built in one pass: a text of many matches is not moved along at each.
+    QString result;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = result.indexOf(Search, from, Qt::CaseSensitive);
+        const qsizetype at = Text.indexOf(Search, from, Qt::CaseSensitive);
         if (at < 0)
             break;
-        result.replace(at, Search.size(), replacement);
+        if (from == 0)
+            result.reserve(Text.size());
+        result += QStringView(Text).sliced(from, at - from);
+        result += replacement;
         // The replacement itself is not searched again.
-        from = at + replacement.size();
+        from = at + Search.size();
     }
+    if (from == 0)
+        return Text;
+    result += QStringView(Text).sliced(from);
     return result;
 }
 

@@ -12,7 +12,9 @@
 void Add_Stats(const QString& Name, int Count);
 
 // While one lives, Add_Stats adds up in it instead, and Store writes the sums
-// (in the transaction of a batch, once rather than at every row). Counts
+// (in the transaction of a batch, once rather than at every row) and ends
+// the holding: what is counted after, by another command while the batch's
+// commit lets the window work, is added to the table as it comes. Counts
 // not stored when it ends are dropped. One at a time.
 class Stats_Hold {
 public:

@@ -85,12 +85,16 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
     }
     result.Result = Unmatched_Conversion::Outcome::Converted;
 
+    // Found or made in one transaction: a contact of that address stored
+    // meanwhile by other work (a lead file's writer) is found, not made twice.
+    Database_Transaction find_or_make(db);
     result.Contact_ID = Find_Contact_By_Email(address);
+    QVariant first_name;   // unset for a one-word name
+    QString last_name;
     if (result.Contact_ID == 0) {
         QString name = Db_Text(shown, "Email_From_Name");
         const QString after_first = Get_After_First_Word(name);
-        QVariant first_name;   // unset for a one-word name
-        QString last_name = name;
+        last_name = name;
         if (!after_first.isEmpty()) {
             first_name = Get_First_Word(name);
             last_name = after_first;
@@ -101,12 +105,14 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
             "Pending_Events_To_Read, New_Contact) VALUES (?, ?, ?, ?, ?, 1, 1)",
             {first_name, last_name, address, received, received});
         result.Contact_Created = true;
+    }
+    find_or_make.Commit();
+    if (result.Contact_Created)
         Add_Contact_List_Item(result.Contact_ID, first_name, last_name, QString(), QString(), QString(), true,
                               true, address);
-    }
 
     const QList<QSqlRecord> emails = db.Select(
-        "SELECT ID, Email_Subject, Email_Message, Email_Received_Date, Email_Unique_ID FROM NewEmails "
+        "SELECT ID, Email_From, Email_Subject, Email_Message, Email_Received_Date, Email_Unique_ID FROM NewEmails "
         "WHERE Email_From = ? ORDER BY ID",
         {stored_from});
     for (const QSqlRecord& email : emails) {
@@ -118,7 +124,9 @@ Unmatched_Conversion Convert_Unmatched_Email_To_Contact(const QString& Email_Uni
             const int files =
                 db.Scalar("SELECT count(*) FROM Attachments WHERE Link_ID = ? AND Link_Database = 'U'", {id})
                     .toInt();
-            const qint64 event = Add_Event_History(result.Contact_ID, Now(), QString(), "Email Convert", 0, address,
+            // Each keeps its own sender, as the intake files one.
+            const qint64 event = Add_Event_History(result.Contact_ID, Now(), QString(), "Email Convert", 0,
+                                                   Db_Text(email, "Email_From"),
                                                    Db_Text(email, "Email_Subject"), Db_Text(email, "Email_Message"),
                                                    false, received, unique_id, true, files > 0 ? 1 : 0);
             if (event == 0)

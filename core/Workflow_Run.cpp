@@ -25,26 +25,6 @@ void Show_Panels(const QString& panel3, const QString& panel4, const QString& pa
     Main_Window().Set_Status_Panel(5, panel5);
 }
 
-// Dates are stored as text; the merge shows them in the general date form.
-QVariant Date_Field(const QSqlRecord& contact, const QString& field)
-{
-    const QVariant value = contact.value(field);
-    if (value.isNull())
-        return QVariant();
-    const QDateTime date = Db_To_Date(value);
-    return date.isValid() ? QVariant(date) : value;
-}
-
-QString Merge_With_Contact(const QString& text, const QSqlRecord& c)
-{
-    return Merge_Contact_Fields(text, c.value("FirstName"), c.value("LastName"), c.value("Address"),
-                                c.value("City"), c.value("State"), c.value("Zipcode"),
-                                c.value("Company"), c.value("Product"), c.value("Import_Source"),
-                                c.value("Homephone"), c.value("Workphone"), c.value("Cellphone"),
-                                Date_Field(c, "Contact_Received_Date"), c.value("Email"),
-                                c.value("Notes"));
-}
-
 QString Recipient_Name(const QSqlRecord& contact)
 {
     const QString first = Db_Text(contact, "FirstName");
@@ -250,18 +230,28 @@ void Process_Birthdays()
     const QString message = Db_Text(format, "EmailMessage");
 
     const QDate today = Now().date();
-    const QList<QSqlRecord> contacts = db.Select(
+    const QString having_birthday =
         "SELECT * FROM Contacts WHERE B_Day = ? AND B_Month = ? AND NOT EXISTS "
         "(SELECT 1 FROM Eventhistory WHERE Eventhistory.ContactID = Contacts.ID AND "
-        "Timeline_Step_Number = -1) ORDER BY ID",
-        {today.day(), today.month()});
+        "Timeline_Step_Number = -1) AND NOT EXISTS "
+        // One still waiting to go counts as sent: a second run the same day
+        // must not give the contact two.
+        "(SELECT 1 FROM Outbox WHERE Outbox.Out_Contact_ID = Contacts.ID AND "
+        "Out_Timeline_Event_Number = -1)";
+    const QList<QSqlRecord> contacts = db.Select(having_birthday + " ORDER BY ID", {today.day(), today.month()});
     int posted = 0;
-    for (const QSqlRecord& contact : contacts) {
+    for (const QSqlRecord& listed : contacts) {
         if (Program_Ending())
             return;
+        // Read again at its turn: the postings before it let the user edit or
+        // delete it meanwhile.
+        const QSqlRecord contact =
+            db.Select_First(having_birthday + " AND ID = ?", {today.day(), today.month(), listed.value("ID")});
+        if (contact.isEmpty())
+            continue;
         Send_To_Outbox(contact.value("ID").toLongLong(), Db_Text(contact, "Email"),
-                       Recipient_Name(contact), Merge_With_Contact(subject, contact),
-                       Merge_With_Contact(message, contact), Current_Settings().DefaultEmailAddress,
+                       Recipient_Name(contact), Merge_Contact_Record(subject, contact),
+                       Merge_Contact_Record(message, contact), Current_Settings().DefaultEmailAddress,
                        Current_Settings().DefaultEmailName, Db_Text(contact, "Product"), -1,
                        "Email Out", Now(), 0);
         ++posted;
@@ -328,8 +318,8 @@ bool Process_Contact_Timeline(const QSqlRecord& contact, const QString& Product)
     // A step made before the sender was set keeps the shipped placeholder: the settings' sender goes instead.
     const bool placeholder = Is_Placeholder_Sender(Db_Text(step, "SenderEmail"));
     Send_To_Outbox(id, Db_Text(contact, "Email"), Recipient_Name(contact),
-                   Merge_With_Contact(Db_Text(step, "Subject"), contact),
-                   Merge_With_Contact(Db_Text(step, "Message"), contact),
+                   Merge_Contact_Record(Db_Text(step, "Subject"), contact),
+                   Merge_Contact_Record(Db_Text(step, "Message"), contact),
                    placeholder ? Current_Settings().DefaultEmailAddress : Db_Text(step, "SenderEmail"),
                    placeholder ? Current_Settings().DefaultEmailName : Db_Text(step, "SenderEmailName"), Product, next,
                    action, Now(), 0);

@@ -169,6 +169,16 @@ QList<Email_Field_Rule> Read_Rules(const QString& site)
     return rules;
 }
 
+// The rules of the filter, read once while a Lead_Filters_Hold lives.
+QList<Email_Field_Rule> Rules_Of(const QString& site)
+{
+    if (!filters_hold)
+        return Read_Rules(site);
+    if (!filters_hold->Rules.contains(site))
+        filters_hold->Rules.insert(site, Read_Rules(site));
+    return filters_hold->Rules.value(site);
+}
+
 } // namespace
 
 Lead_Filters_Hold::Lead_Filters_Hold()
@@ -199,16 +209,15 @@ QString Find_Import_Source_For_Subject(const QString& Subject)
 
 QString Get_Contact_Field_For_Label(const QString& Label)
 {
-    for (int i = 0; i < Email_Field_Label_Count; ++i) {
-        if (Email_Field_Label_Table[i].Label == Label)
-            return Email_Field_Label_Table[i].Field_Name;
+    for (const Email_Field_Label_Row& row : Email_Field_Label_Rows) {
+        if (Label == QLatin1StringView(row.Label))
+            return QString(row.Field_Name);
     }
     return QString("");
 }
 
 QList<Lead_Field_Value> Lead_Field_Values(const QList<Email_Field_Rule>& Rules, const QString& Text)
 {
-    Init_Email_Field_Names();
     Parts parts;
     for (const Email_Field_Rule& rule : Rules) {
         if (rule.Import_Type == "Label Search")
@@ -233,24 +242,31 @@ QList<Lead_Field_Value> Lead_Field_Values(const QList<Email_Field_Rule>& Rules, 
     return values;
 }
 
+Lead_Found Find_Lead_Letting_Events(const QString& Subject, const QString& Text)
+{
+    Lead_Found found;
+    found.Site = Find_Import_Source_For_Subject(Subject);
+    const QList<Email_Field_Rule> rules = Rules_Of(found.Site);
+    Run_Letting_Events([&] { found.Values = Lead_Field_Values(rules, Text); });
+    return found;
+}
+
 Email_Lead_Result Import_Contact_From_Email(const QString& Subject, const QString& Text,
                                             const QString& Message_ID,
                                             const QDateTime& Received_Date, int Attachment_Count,
-                                            bool List_New_Contact)
+                                            bool List_New_Contact, const Lead_Found* Found)
 {
-    const QString site = Find_Import_Source_For_Subject(Subject);
+    Lead_Found found_here;
+    if (!Found) {
+        found_here.Site = Find_Import_Source_For_Subject(Subject);
+        found_here.Values = Lead_Field_Values(Rules_Of(found_here.Site), Text);
+        Found = &found_here;
+    }
+    const QString& site = Found->Site;
+    const QList<Lead_Field_Value>& found = Found->Values;
     Init_Email_Field_Names();
 
     Database db = Open_Database();
-    QList<Email_Field_Rule> rules;
-    if (!filters_hold) {
-        rules = Read_Rules(site);
-    } else {
-        if (!filters_hold->Rules.contains(site))
-            filters_hold->Rules.insert(site, Read_Rules(site));
-        rules = filters_hold->Rules.value(site);
-    }
-    const QList<Lead_Field_Value> found = Lead_Field_Values(rules, Text);
 
     QString email, product;
     for (const Lead_Field_Value& value : found) {

@@ -47,14 +47,33 @@ QString Find_Import_Source_For_Subject(const QString& Subject);
 // The Contacts column of a filter editor label; empty when the label names none.
 QString Get_Contact_Field_For_Label(const QString& Label);
 
+// The filter a lead's subject names (empty: none) and what its rules find
+// in the lead's text.
+struct Lead_Found {
+    QString Site;
+    QList<Lead_Field_Value> Values;
+};
+
+// The same, the rules run over the text off the window's thread while the
+// window handles its events: for a lead text so long that the search would
+// hold the window. Not inside a transaction (what the window did meanwhile
+// would go with a rollback).
+Lead_Found Find_Lead_Letting_Events(const QString& Subject, const QString& Text);
+
+// Texts of more characters than this are searched aside by the mail intake.
+inline constexpr qsizetype Long_Lead_Text = 256 * 1024;
+
 // Files one lead message. The event carries the message id and received date
 // and the attachment count given. A new contact is added to the main
 // window's contact list unless List_New_Contact is false (the caller lists it
-// later with Add_Contact_List_Items). Database failures are thrown.
+// later with Add_Contact_List_Items). Given Found, what the subject and text
+// gave before (Find_Lead_Letting_Events) is taken instead of searching them
+// again. Database failures are thrown.
 Email_Lead_Result Import_Contact_From_Email(const QString& Subject, const QString& Text,
                                             const QString& Message_ID,
                                             const QDateTime& Received_Date,
-                                            int Attachment_Count = 0, bool List_New_Contact = true);
+                                            int Attachment_Count = 0, bool List_New_Contact = true,
+                                            const Lead_Found* Found = nullptr);
 
 // While one lives, the import filters and their rules are read from the
 // database once, not for every lead (the mail intake holds one per batch).

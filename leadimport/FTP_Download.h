@@ -23,6 +23,9 @@ public:
     Inet* Inet1 = nullptr;
     // Set when the control completed the command waited for.
     bool Transfer_Done = false;
+    // Asked with the downloaded file before the server's copy is deleted:
+    // true keeps that copy. Unset: it goes as asked.
+    std::function<bool(const QString& Local_File)> Keep_Remote_File;
 
     // Downloads Remote_File from Host into Local_File (and deletes it on the
     // server when Delete_Remote is set). Success is 1 when the download (and

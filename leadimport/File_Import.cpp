@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -27,6 +28,7 @@
 #include "core/GlobalVariables.h"
 #include "core/Main_Window_Lists.h"
 #include "core/Settings.h"
+#include "leadimport/Import_Source.h"
 #include "leadimport/Lead_Import_State.h"
 #include "leadimport/Lead_Line.h"
 #include "platform/Clock.h"
@@ -121,6 +123,73 @@ bool Read_Whole_File(const QString& path, QByteArray& content, QString& failure)
         if (got == 0)
             return true;
     }
+}
+
+// A lead file's text as the import reads it: read to its end before anything
+// is imported (a read that fails part way, a failing disk or a dropped
+// share, imports nothing), decoded, and looked at for being text.
+struct Lead_File_Text {
+    bool read = false;
+    QString failure;            // why it could not be read
+    QString text;
+    QString not_text;           // why it is no text; empty when it is
+    bool line_feeds_alone = false;
+};
+
+Lead_File_Text Read_Lead_File_Text(const QString& path)
+{
+    Lead_File_Text file;
+    QByteArray content;
+    file.read = Read_Whole_File(path, content, file.failure);
+    if (!file.read)
+        return file;
+    file.text = Decode_Lead_File(content);
+    content.clear();
+    // The end-of-file mark of old DOS files is no line.
+    if (file.text.endsWith(QChar(0x1A)))
+        file.text.chop(1);
+    file.not_text = Not_Text_Reason(file.text);
+    file.line_feeds_alone = file.text.contains(u'\n') && !file.text.contains(u'\r');
+    return file;
+}
+
+// The delimiter a source names; none for a name it does not know.
+QString Source_Delimiter(const QSqlRecord& source)
+{
+    const QString name = Db_Text(source, "Field_Delimiter");
+    return name == "Tab" ? QString("\t") : name == "Comma" ? QString(",") : QString();
+}
+
+// The line ends a file is read by: a file with line feeds and not one
+// carriage return is read by line feeds whatever its source says.
+Line_Ends Read_Line_Ends(Line_Ends source_says, const Lead_File_Text& file)
+{
+    return source_says == Line_Ends::Carriage_Return && file.line_feeds_alone ? Line_Ends::Line_Feed : source_says;
+}
+
+bool Deleted_When_Done(const QSqlRecord& source)
+{
+    const QVariant flag = source.value("Delete_Remote_File_When_Done");
+    return flag.isValid() && !flag.isNull() && flag.toBool();
+}
+
+// A file whose source deletes it when done, that had lines read as one lead
+// (a stray quote, most likely), is kept for the user to mend and import
+// again: a local file is moved into the data folder beside the database,
+// under a name the next run does not read; a downloaded copy stays there,
+// and its server's copy was left (Lead_File_Joins_Lines). Says where.
+QString Keep_File_Aside(const QSqlRecord& source, const QString& file_name)
+{
+    const QString mend = " so that the lines read as one lead can be mended and the file imported again.";
+    if (Db_Text(source, "Type_Of_Source") == "FTP")
+        return "File: " + file_name + ", the download of " + Db_Text(source, "Path_For_File")
+            + ", was kept there, and the file on the server was not deleted," + mend;
+    const QString folder = GlobalVariables::Program_Folder + "data/";
+    const QString kept = QDir().mkpath(folder) ? Draw_Download_File_Name(folder) : QString();
+    if (!kept.isEmpty() && QFile::rename(file_name, kept))
+        return "File: " + file_name + " was not deleted but moved to " + QDir::toNativeSeparators(kept) + "," + mend;
+    return "File: " + file_name + " was not deleted but could not be moved aside either: it stays where it is,"
+        + mend;
 }
 
 // A birthday read as the program's (United States) date rules read dates.
@@ -267,6 +336,43 @@ Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool chec
 // Rows written by one statement.
 constexpr int Rows_Per_Insert = 50;
 
+// Where the e-mail stands in a row of Insert_Contact_Sql.
+int Email_Column()
+{
+    for (size_t i = 0; i < std::size(Field_Positions); ++i)
+        if (qstrcmp(Field_Positions[i].field, "Email") == 0)
+            return int(i);
+    return -1;
+}
+
+// The rows whose address no contact has yet. A lead waits in memory a while
+// before it is written, the window's events handled meanwhile: a contact
+// made for its address then (a lead e-mail, a converted e-mail, one typed
+// in) makes it a duplicate, left out as the checks leave one out.
+QList<QVariantList> Rows_Still_New(Database& db, const QList<QVariantList>& rows)
+{
+    static const int email_column = Email_Column();
+    QJsonArray emails;
+    for (const QVariantList& row : rows)
+        if (const QString email = row.at(email_column).toString(); !email.isEmpty())
+            emails << email;
+    if (emails.isEmpty())
+        return rows;
+    QSet<QString> taken;
+    for (const QVariantList& row : db.Select_Values(
+             "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
+             {Json_Text(emails)}))
+        taken.insert(row.at(0).toString());
+    if (taken.isEmpty())
+        return rows;
+    QList<QVariantList> kept;
+    kept.reserve(rows.size() - taken.size());
+    for (const QVariantList& row : rows)
+        if (!taken.contains(row.at(email_column).toString()))
+            kept << row;
+    return kept;
+}
+
 // Writes the rows, many to a statement; after a failure the rows are written
 // one by one up to the one that fails. Returns how many were written, with
 // the failure's description when not all were.
@@ -333,8 +439,10 @@ public:
                 journal_ = std::make_unique<Journal_Kept_Hold>(*db_);
             }
             try {
+                // In the transaction: no contact can come between the look-up and the rows.
                 Database_Transaction transaction(*db_);
-                stored.written = Insert_Contacts(*db_, insert_sql_, row_marks_, rows, stored.failure);
+                stored.written =
+                    Insert_Contacts(*db_, insert_sql_, row_marks_, Rows_Still_New(*db_, rows), stored.failure);
                 transaction.Commit();
             } catch (const Database_Error& e) {
                 // These could not be stored; the contacts written before stay.
@@ -530,6 +638,11 @@ int Last_Merge_Count()
     return Lead_Import().Last_Merge_Count;
 }
 
+bool Last_Merge_Kept_File()
+{
+    return Lead_Import().Last_Merge_Kept_File;
+}
+
 
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File)
 {
@@ -541,12 +654,16 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
     QString note;
     // The records a quoted field ran over line ends in, one line each.
     QStringList joined_lines;
+    // Where a file with such records went instead of being deleted.
+    QString kept_note;
+    Lead_Import().Last_Merge_Kept_File = false;
     // The common exit: every way out leaves the same panels behind.
     struct Finish {
         Main_Window_Lists& window;
         int& count;
         const QString& note;
         const QStringList& joined_lines;
+        const QString& kept_note;
         ~Finish()
         {
             Lead_Import().Last_Merge_Count = count;
@@ -558,10 +675,12 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                 notes << note;
             if (!joined_lines.isEmpty())
                 notes << joined_lines.join("\r\n");
+            if (!kept_note.isEmpty())
+                notes << kept_note;
             if (!notes.isEmpty() && std::uncaught_exceptions() == 0)
                 Message_Box(notes.join("\r\n\r\n"));
         }
-    } finish{window, count, note, joined_lines};
+    } finish{window, count, note, joined_lines, kept_note};
 
     Database db = Open_Database();
     const QSqlRecord source =
@@ -574,9 +693,7 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
 
     const QString file_name =
         Db_Text(source, "Type_Of_Source") == "FTP" ? Local_File : Db_Text(source, "Path_For_File");
-    const QString delimiter_name = Db_Text(source, "Field_Delimiter");
-    const QString delimiter = delimiter_name == "Tab" ? QString("\t")
-                            : delimiter_name == "Comma" ? QString(",") : QString();
+    const QString delimiter = Source_Delimiter(source);
 
     if (file_name.isEmpty() || !QFileInfo(file_name).isFile()) {
         Message_Box("File: " + file_name + "does not exist. Exiting...");
@@ -584,45 +701,29 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
     }
     // A file of many leads takes a while to read, decode and check: that is
     // done aside while the window answers the user.
-    Line_Ends ends = Line_Ends_Of(Db_Text(source, "From_System"));
-    QString text, failure, not_text;
-    bool read = false, line_feeds_alone = false;
-    Run_Letting_Events([&] {
-        // Read to its end before anything is imported: a read that fails part
-        // way (a failing disk, a dropped share) imports nothing.
-        QByteArray content;
-        read = Read_Whole_File(file_name, content, failure);
-        if (!read)
-            return;
-        text = Decode_Lead_File(content);
-        content.clear();
-        // The end-of-file mark of old DOS files is no line.
-        if (text.endsWith(QChar(0x1A)))
-            text.chop(1);
-        not_text = Not_Text_Reason(text);
-        line_feeds_alone = text.contains(u'\n') && !text.contains(u'\r');
-    });
+    Lead_File_Text file;
+    Run_Letting_Events([&] { file = Read_Lead_File_Text(file_name); });
     if (Program_Ending())
         return result;
-    if (!read) {
-        Message_Box("File: " + file_name + " could not be read to its end: " + failure
+    if (!file.read) {
+        Message_Box("File: " + file_name + " could not be read to its end: " + file.failure
                     + ". Nothing was imported from it.");
         return result;
     }
-    if (!not_text.isEmpty()) {
-        Message_Box("File: " + file_name + " is not a text file of leads: " + not_text
+    if (!file.not_text.isEmpty()) {
+        Message_Box("File: " + file_name + " is not a text file of leads: " + file.not_text
                     + ". Nothing was imported from it.");
         return result;
     }
     // Read by carriage returns, a file saved with line feeds alone would be
     // one record: its lines end where they do, and the user is told.
-    if (ends == Line_Ends::Carriage_Return && line_feeds_alone) {
-        ends = Line_Ends::Line_Feed;
+    const Line_Ends source_says = Line_Ends_Of(Db_Text(source, "From_System"));
+    const Line_Ends ends = Read_Line_Ends(source_says, file);
+    if (ends != source_says)
         note = "File: " + file_name + " ends its lines with line feeds, not with the carriage returns its "
                "import source names: its lines were read at the line feeds.";
-    }
-    Lead_Records lines(text, delimiter, ends);
-    text.clear();
+    Lead_Records lines(file.text, delimiter, ends);
+    file = {};
 
     int positions[std::size(Field_Positions)];
     for (size_t i = 0; i < std::size(Field_Positions); ++i)
@@ -686,7 +787,13 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                 joined_lines << "File: " + file_name + ": lines " + QString::number(lines.First_Line()) + " to "
                                     + QString::number(lines.Last_Line())
                                     + " were read as one lead, as a quoted field runs over their line ends.";
-            // The column names a spreadsheet saves above its rows are no lead.
+            // A blank line holds no lead, nor does a line of delimiters alone, as
+            // an empty spreadsheet row is saved; stored, it would be an empty contact.
+            if (std::all_of(entry.fields.begin(), entry.fields.begin() + Max_Fields,
+                            [](const QString& field) { return field.trimmed().isEmpty(); }))
+                continue;
+            // The column names a spreadsheet saves above its rows are no lead:
+            // the first line that is not blank is looked at.
             if (std::exchange(first_line, false)) {
                 const QStringList heading = Heading_Names(entry.fields, mapped, email_position);
                 if (!heading.isEmpty()) {
@@ -696,11 +803,6 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                     continue;
                 }
             }
-            // A blank line holds no lead, nor does a line of delimiters alone, as
-            // an empty spreadsheet row is saved; stored, it would be an empty contact.
-            if (std::all_of(entry.fields.begin(), entry.fields.begin() + Max_Fields,
-                            [](const QString& field) { return field.trimmed().isEmpty(); }))
-                continue;
             entry.first = Field_At(entry.fields, first_position);
             entry.middle = Field_At(entry.fields, middle_position);
             entry.last = Field_At(entry.fields, last_position);
@@ -782,6 +884,37 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                     "to match input file.");
         return result;
     }
+    if (!joined_lines.isEmpty() && Deleted_When_Done(source)) {
+        kept_note = Keep_File_Aside(source, file_name);
+        Lead_Import().Last_Merge_Kept_File = true;
+    }
     result = 1;
     return result;
+}
+
+bool Lead_File_Joins_Lines(const QString& Source_Name, const QString& File)
+{
+    const QSqlRecord source =
+        Open_Database().Select_First("SELECT * FROM ContactSources WHERE Name_Of_Site = ?", {Source_Name});
+    if (source.isEmpty())
+        return false;
+    const QString delimiter = Source_Delimiter(source);
+    const Line_Ends source_says = Line_Ends_Of(Db_Text(source, "From_System"));
+    bool joins = false;
+    Run_Letting_Events([&] {
+        const Lead_File_Text file = Read_Lead_File_Text(File);
+        if (!file.read || !file.not_text.isEmpty())
+            return;
+        Lead_Records records(file.text, delimiter, Read_Line_Ends(source_says, file));
+        Line_Fields fields;
+        bool joined = false;
+        while (!records.At_End()) {
+            // A line of too many fields ends the import: no complete merge.
+            if (!records.Next(fields))
+                return;
+            joined = joined || records.Last_Line() > records.First_Line();
+        }
+        joins = joined;
+    });
+    return joins;
 }

@@ -21,12 +21,24 @@
 // delimiter and line breaks (Lead_Records); the closing message names the
 // lines of each lead read over line ends. A file with line feeds and not
 // one carriage return is read by line feeds whatever its source says, and a
-// closing message says so; so does a message when the first line holds the
-// columns' names, as a spreadsheet saves them (Heading_Names), which is not
-// imported. It is imported in batches, one transaction each,
+// closing message says so; so does a message when the first line that is not
+// blank holds the columns' names, as a spreadsheet saves them (Heading_Names),
+// which is not imported. It is imported in batches, one transaction each,
 // checked against the database together, with the window's events handled
 // between them.
 int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_File);
+
+// Whether the merge of the file under that source would read lines of it as
+// one lead (a quoted field over line ends, or a stray quote) and read it to
+// its end. Such a file, from a source that deletes it when done, is kept:
+// Merge_The_Transferred_File moves a local file into the data folder and
+// leaves a download there (Last_Merge_Kept_File then holds, and the closing
+// message says where); the FTP download asks this before it deletes the
+// server's copy, and leaves that too. Read aside, the window's events handled.
+bool Lead_File_Joins_Lines(const QString& Source_Name, const QString& File);
+
+// The last merge kept its file, as above: it is not to be deleted.
+bool Last_Merge_Kept_File();
 
 // Field Position (1-based) of the line being imported; the empty text for 0,
 // a negative value, a null, anything not a number or a position beyond the

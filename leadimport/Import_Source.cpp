@@ -57,16 +57,23 @@ void Import_FTP_Source(const QSqlRecord& source)
         FTP_Download transfer;
         transfer.Header = "FTP: Downloading File \n" + Db_Text(source, "Path_For_File");
         Show_Download_Window(transfer);
+        // A file whose lines would be read as one lead stays on the server, to be mended.
+        const QString name = Db_Text(source, "Name_Of_Site");
+        transfer.Keep_Remote_File = [name](const QString& Local_File) {
+            return Lead_File_Joins_Lines(name, Local_File);
+        };
         transfer.Get_Contacts_Using_FTP(source.value("Domain_Name"), source.value("Path_For_File"), download,
                                         source.value("Username"), source.value("Password"),
                                         source.value("Delete_Remote_File_When_Done"), success);
     }
     if (success == 0 || Program_Ending())
         return;
-    // The copy goes only when it was read to its end and merged.
-    if (Merge_The_Transferred_File(Db_Text(source, "Name_Of_Site"), download) == 1)
-        Delete_Lead_File(download);
-    else if (QFileInfo(download).isFile())
+    // The copy goes only when it was read to its end and merged (and not
+    // kept for the user to mend, which the merge said).
+    if (Merge_The_Transferred_File(Db_Text(source, "Name_Of_Site"), download) == 1) {
+        if (!Last_Merge_Kept_File())
+            Delete_Lead_File(download);
+    } else if (QFileInfo(download).isFile())
         // The remote file may be gone already: the downloaded copy is the one left.
         Message_Box("The downloaded leads of " + Db_Text(source, "Name_Of_Site") + " are kept in "
                     + QDir::toNativeSeparators(download) + ".");
@@ -81,7 +88,7 @@ void Import_Local_Source(const QSqlRecord& source)
     }
     // The file goes only when it was read to its end and merged.
     const int result = Merge_The_Transferred_File(Db_Text(source, "Name_Of_Site"), QString(""));
-    if (result == 1 && Flag_Set(source.value("Delete_Remote_File_When_Done")))
+    if (result == 1 && !Last_Merge_Kept_File() && Flag_Set(source.value("Delete_Remote_File_When_Done")))
         Delete_Lead_File(path);
 }
 
@@ -91,6 +98,7 @@ void Lead_Import_State::Reset()
 {
     Merge_Fields.fill(QString());
     Last_Merge_Count = 0;
+    Last_Merge_Kept_File = false;
     Import_Running = false;
     Download_Window = {};
 }

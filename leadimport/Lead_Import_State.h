@@ -16,6 +16,8 @@ struct Lead_Import_State {
     // spare entries so the field that breaks the limit can still be stored.
     std::array<QString, Max_Fields + 2> Merge_Fields;
     int Last_Merge_Count = 0;
+    // The last merge kept its file for the user to mend (Lead_File_Joins_Lines).
+    bool Last_Merge_Kept_File = false;
     // Handling events during a download or between batches could start a
     // second import over the first.
     bool Import_Running = false;

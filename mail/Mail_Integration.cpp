@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -118,6 +119,11 @@ bool Is_Address_Character(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
         || u == '.' || u == '_';
 }
+
+// The address around the next "@" of a text from position on, as the look-up
+// of its addresses takes them, position moved past that "@" (-1 once there
+// is none). The empty text when it has no name before or no domain after it.
+QString Next_Body_Address(const QString& text, qsizetype& position);
 
 // A local part in quotes ("System Administrator"): any text but bare quotes
 // and line ends, a backslash taking the character after it as it is.
@@ -304,7 +310,8 @@ QString Sender_Note(MAPIMessages& messages, const QString& sender)
 // every attachment was copied.
 bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searches& searches,
                           Message_Undo& undo, QList<Unmatched_Row>& unmatched, QList<qint64>& new_contacts,
-                          QStringList& notes, bool& whole, std::optional<qint64> found_before = std::nullopt)
+                          QStringList& notes, bool& whole, std::optional<qint64> found_before = std::nullopt,
+                          const Lead_Found* lead_before = nullptr)
 {
     const QString id = messages.MsgID();
     const QDateTime received = messages.MsgDateReceived();
@@ -325,7 +332,8 @@ bool File_Current_Message(MAPIMessages& messages, int index, const Subject_Searc
     if (kind == 2) {
         // Listed when the intake ends: each row added to a long list makes it
         // lay out all its rows again at the next paint.
-        const Email_Lead_Result lead = Import_Contact_From_Email(subject, text, id, received, attachments, false);
+        const Email_Lead_Result lead =
+            Import_Contact_From_Email(subject, text, id, received, attachments, false, lead_before);
         if (lead.New_Contact)
             new_contacts << lead.Contact_ID;
         if (lead.Event_ID == 0) {
@@ -489,6 +497,78 @@ bool Long_Body_Look_Up(MAPIMessages& messages, int index, const Subject_Searches
     }
 }
 
+// A lead whose text is so long that its rules are run aside, the window
+// working meanwhile: as the look-up above, before the batch's transaction.
+bool Long_Lead(MAPIMessages& messages, int index, const Subject_Searches& searches)
+{
+    messages.MsgIndex = index;
+    try {
+        return searches.Classify(messages.MsgSubject()) == 2 && messages.MsgNoteText().size() > Long_Lead_Text;
+    } catch (const MAPI_Error&) {
+        return false;
+    }
+}
+
+// The database compares addresses without regard to the case of A to Z.
+QString Address_Key(QString address)
+{
+    for (QChar& c : address)
+        if (c >= 'A' && c <= 'Z')
+            c = QChar(ushort(c.unicode() + ('a' - 'A')));
+    return address;
+}
+
+// What a look-up of a text's addresses found while the window handled its
+// events: the contact (0: none) and the address it had then.
+struct Body_Look_Up {
+    qint64 found = 0;
+    QString address;
+};
+
+// That look-up brought up to date inside the batch's transaction, where
+// nothing changes the contacts any more: a contact made or given one of the
+// text's addresses meanwhile is the one when its address stands first, as a
+// look-up now would find. Nothing when the contact found went or has another
+// address now: the text is looked up again.
+std::optional<qint64> Found_Still(Database& db, const QString& text, const Body_Look_Up& look_up,
+                                  const QList<qint64>& changed)
+{
+    const qint64 found = look_up.found;
+    if (changed.isEmpty())
+        return found;
+    if (found != 0) {
+        const QVariant address = db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {found});
+        if (address.isNull() || Address_Key(address.toString()) != look_up.address)
+            return std::nullopt;
+    }
+    QJsonArray ids;
+    for (const qint64 id : changed)
+        ids << id;
+    // Of several contacts of one address the first stored is the one, as in the look-up.
+    QHash<QString, qint64> made;
+    for (const QVariantList& row : db.Select_Values(
+             "SELECT c.ID, c.Email FROM Contacts AS c WHERE c.ID IN (SELECT value FROM json_each(?)) "
+             "AND c.ID <> 0 AND c.Email <> '' ORDER BY c.ID",
+             {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
+        if (const QString address = Address_Key(row.at(1).toString()); !made.contains(address))
+            made.insert(address, row.at(0).toLongLong());
+    if (made.isEmpty())
+        return found;
+    qsizetype position = 0;
+    while (position >= 0) {
+        const QString address = Address_Key(Next_Body_Address(text, position));
+        if (address.isEmpty())
+            continue;
+        const auto other = made.constFind(address);
+        const bool found_here = found != 0 && address == look_up.address;
+        if (other != made.constEnd())
+            return found_here ? qMin(found, *other) : *other;
+        if (found_here)
+            return found;
+    }
+    return found;
+}
+
 // Files one batch: as many read messages as a slice gives, in one
 // transaction with a savepoint per message. Throws Database_Error when the
 // batch cannot be stored; what it wrote outside the database is undone then.
@@ -499,15 +579,29 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
     Database db = Open_Database();
     try {
         const Subject_Searches searches = Subject_Searches::Read(db);
-        // A long look-up begins a batch, and is made before its transaction,
-        // while every contact of the batches before is stored.
+        // A long look-up or lead search begins a batch, and is made before
+        // its transaction, while every contact of the batches before is stored.
         const int first = todo.at(next);
+        std::optional<Lead_Found> lead_before;
+        if (Long_Lead(messages, first, searches))
+            lead_before = Find_Lead_Letting_Events(messages.MsgSubject(), messages.MsgNoteText());
         std::optional<qint64> found_before;
+        std::optional<Body_Look_Up> look_up;
+        std::optional<Row_Change_Watch> contacts_changed;
         if (Long_Body_Look_Up(messages, first, searches)) {
             messages.MsgIndex = first;
-            found_before = Find_Contact_From_Body_Addresses(messages.MsgNoteText());
+            contacts_changed.emplace("Contacts");
+            look_up = Body_Look_Up{Find_Contact_From_Body_Addresses(messages.MsgNoteText()), QString()};
+            if (look_up->found != 0)
+                look_up->address = Address_Key(
+                    db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {look_up->found}).toString());
         }
         Database_Transaction transaction(db);
+        if (look_up) {
+            messages.MsgIndex = first;
+            found_before = Found_Still(db, messages.MsgNoteText(), *look_up, contacts_changed->Changed());
+            contacts_changed.reset();
+        }
         // Counted and read once a batch, not at every message.
         Stats_Hold stats;
         Lead_Filters_Hold filters;
@@ -516,7 +610,7 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
         window.Set_Status_Panel(6, Progress_Text(first, count));
         do {
             const int i = todo.at(next);
-            if (i != first && Long_Body_Look_Up(messages, i, searches))
+            if (i != first && (Long_Body_Look_Up(messages, i, searches) || Long_Lead(messages, i, searches)))
                 break;
             ++next;
             messages.MsgIndex = i;
@@ -528,8 +622,10 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
             try {
                 Database_Transaction one(db);
                 bool whole = true;
-                const bool filed = File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes,
-                                                        whole, i == first ? found_before : std::nullopt);
+                const bool filed =
+                    File_Current_Message(messages, i, searches, undo, rows, new_contacts, notes, whole,
+                                         i == first ? found_before : std::nullopt,
+                                         i == first && lead_before ? &*lead_before : nullptr);
                 one.Commit();
                 if (filed) {
                     ++batch.filed;
@@ -647,6 +743,21 @@ QString Extract_Email_Address(const QString& Text, int Position)
     return Text.mid(start, end - start + 1);
 }
 
+namespace {
+
+QString Next_Body_Address(const QString& text, qsizetype& position)
+{
+    position = text.indexOf('@', position, Qt::CaseSensitive);
+    if (position < 0)
+        return QString();
+    const QString address = Extract_Email_Address(text, int(position + 1));
+    ++position;
+    // Without a name before and a domain after the "@" it is no address.
+    return address.startsWith('@') || address.endsWith('@') ? QString() : address;
+}
+
+} // namespace
+
 qint64 Find_Contact_From_Body_Addresses(const QString& Text)
 {
     Database db = Open_Database();
@@ -662,13 +773,10 @@ qint64 Find_Contact_From_Body_Addresses(const QString& Text)
         QSet<QString> listed;
         listed.reserve(Body_Addresses_Per_Look_Up);
         for (int examined = 0; examined < Body_Addresses_Per_Look_Up; ++examined) {
-            position = Text.indexOf('@', position, Qt::CaseSensitive);
+            const QString address = Next_Body_Address(Text, position);
             if (position < 0)
                 break;
-            const QString address = Extract_Email_Address(Text, int(position + 1));
-            ++position;
-            // Without a name before and a domain after the "@" it is no address.
-            if (address.startsWith('@') || address.endsWith('@'))
+            if (address.isEmpty())
                 continue;
             const QString key = address.toLower();
             if (listed.contains(key))

@@ -55,15 +55,7 @@ public:
 
     // The row's own sender where it has one, else the settings'; with none
     // (or the shipped placeholder) the mail program gives the sender.
-    void Prepare(Outbox_Message& Message) const override
-    {
-        if (Real_Sender(Message.From_Address))
-            return;
-        const Program_Settings& settings = Current_Settings();
-        const bool set = Real_Sender(settings.DefaultEmailAddress);
-        Message.From_Address = set ? settings.DefaultEmailAddress.trimmed() : QString();
-        Message.From_Name = set ? settings.DefaultEmailName : QString();
-    }
+    void Prepare(Outbox_Message& Message) const override { Take_Settings_Sender(Message); }
 
     Result Send(const Outbox_Message& Message) override
     {
@@ -118,11 +110,6 @@ public:
     }
 
 private:
-    static bool Real_Sender(const QString& address)
-    {
-        return !address.trimmed().isEmpty() && !Is_Placeholder_Sender(address);
-    }
-
     static QString Not_Sent_Line(const Outbox_Message& message, const QString& why)
     {
         const QString to = message.To_Address.trimmed().isEmpty() ? QString("with no address")

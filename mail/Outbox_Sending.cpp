@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "core/Data_Access.h"
 #include "core/Engine_Notifier.h"
@@ -31,11 +32,13 @@ struct Outbox_Sending_State {
     Outbox_Sender taken_by = Outbox_Sender::None;
     // Rows sent whose filing failed.
     Outbox_Row_Memory<QMap<qint64, Unfiled_Row>> unfiled;
+    QSqlRecord being_sent;
 
     void Reset()
     {
         taken_by = Outbox_Sender::None;
         unfiled.Clear();
+        being_sent = QSqlRecord();
     }
 };
 
@@ -214,7 +217,28 @@ void Queue_Copy(const Outbox_Message& copy)
     }
 }
 
+bool Real_Sender(const QString& address)
+{
+    return !address.trimmed().isEmpty() && !Is_Placeholder_Sender(address);
+}
+
 } // namespace
+
+QString Sending_Address(const QString& Row_From)
+{
+    if (Real_Sender(Row_From))
+        return Row_From;
+    const QString settings = Current_Settings().DefaultEmailAddress;
+    return Real_Sender(settings) ? settings.trimmed() : QString();
+}
+
+void Take_Settings_Sender(Outbox_Message& Message)
+{
+    if (Real_Sender(Message.From_Address))
+        return;
+    Message.From_Address = Sending_Address(Message.From_Address);
+    Message.From_Name = Message.From_Address.isEmpty() ? QString() : Current_Settings().DefaultEmailName;
+}
 
 bool Is_Outbox_Email_Type(const QString& Event_Type)
 {
@@ -255,6 +279,11 @@ QList<qint64> Due_Outbox_Emails(const QDateTime& Bound)
 QSqlRecord Outbox_Row_Now(qint64 Outbox_ID)
 {
     return Open_Database().Select_First("SELECT * FROM Outbox WHERE ID = ?", {Outbox_ID});
+}
+
+QSqlRecord Outbox_Row_Being_Sent()
+{
+    return State().being_sent;
 }
 
 QString Cc_Copy_Address(const QString& ToEmail)
@@ -312,6 +341,10 @@ Outbox_Transport::Result Outbox_Send_Loop::Send_In_Hand(const Outbox_Message& Me
     in_hand_ = Message;
     has_in_hand_ = true;
     concluded_ = false;
+    // A copy's row has been filed already.
+    if (!Message.Copy)
+        State().being_sent = Message.Row;
+    const auto done = qScopeGuard([] { State().being_sent = QSqlRecord(); });
     const Outbox_Transport::Result result = transport_.Send(Message);
     Conclude_In_Hand(result);
     has_in_hand_ = false;

@@ -14,6 +14,11 @@
 #include "core/GlobalVariables.h"
 #include "platform/Mail_Compose.h"
 
+// The address a row goes from: its own, or, where it has none or the shipped
+// placeholder (it was posted before the sender was set), the settings'
+// sender, as a posting now takes it; empty when the settings have none either.
+QString Sending_Address(const QString& Row_From);
+
 // The outbox rows the senders take: "Email Out" and "Sent Quote".
 bool Is_Outbox_Email_Type(const QString& Event_Type);
 
@@ -42,6 +47,11 @@ QList<qint64> Due_Outbox_Emails(const QDateTime& Bound);
 // its transport it may have been edited, deleted, or sent by another copy of
 // the program. Empty when it is gone.
 QSqlRecord Outbox_Row_Now(qint64 Outbox_ID);
+
+// The outbox row a sender has in hand: handed to its transport, which may
+// wait on a slow server, and not yet filed. It goes as it was read, so it is
+// not to be changed or deleted meanwhile. Empty when none.
+QSqlRecord Outbox_Row_Being_Sent();
 
 // Where the copy of a row goes: the Cc address while redirection is on; empty
 // when it is off, there is no address, or the row goes to that address already.
@@ -82,6 +92,10 @@ struct Outbox_Message {
     QList<Outgoing_Mail::File> Files;
     QString Message_ID;      // without angle brackets; the same at every try
 };
+
+// The message goes from Sending_Address, under the settings' name where that
+// stands in for the row's sender.
+void Take_Settings_Sender(Outbox_Message& Message);
 
 // What each sender supplies to the send loop: its way of sending one
 // message, and what it shows and decides around the loop's steps.

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <QPointer>
-#include <QTimer>
 
 #include "core/Data_Access.h"
 #include "core/Engine_Hooks.h"
@@ -35,9 +34,8 @@ struct Smtp_Sender_State {
     Outbox_Row_Memory<QHash<qint64, Clock_Deadline>> refused_until;
     // Rows whose data went out without a confirmation, and how often.
     Outbox_Row_Memory<QHash<qint64, int>> unconfirmed;
-    // Rows that cannot go as they stand (a file that cannot be read, the
-    // shipped placeholder sender): held until the program starts again, not
-    // said again at every cycle.
+    // Rows that cannot go as they stand (a file that cannot be read): held
+    // until the program starts again, not said again at every cycle.
     Outbox_Row_Memory<QSet<qint64>> held;
 
     void Reset()
@@ -102,7 +100,7 @@ void SMTP_Sender::Start()
     unloaded_ = false;
     Set_Showing(true);
     // The caller goes on at once; the cycle runs from the event loop.
-    QTimer::singleShot(0, this, [this] {
+    Run_Outside_Waits(this, [this] {
         Pause_While_Running(3);
         Set_Showing(false);
         Main_Control();
@@ -126,8 +124,10 @@ void SMTP_Sender::Main_Control()
         deleteLater();
         return;
     }
-    // The next cycle starts from the event loop, so waits never pile up.
-    QTimer::singleShot(0, this, &SMTP_Sender::Main_Control);
+    // The next cycle starts from the event loop, so waits never pile up; not
+    // inside the wait of other work (an import begun meanwhile), which its
+    // pauses would hold up: it starts once that work has ended.
+    Run_Outside_Waits(this, [this] { Main_Control(); });
 }
 
 // The cycle's pauses, in short steps: once the program ends, the cycle
@@ -242,7 +242,6 @@ QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
 bool SMTP_Sender::Begin(int Count)
 {
     Message_Counter = 1;
-    placeholder_said_ = false;
     Set_Panel(1, "Total # of Messages: " + QString::number(Count));
     Set_Progress_Visible(true);
     if (Count == 0)
@@ -252,6 +251,9 @@ bool SMTP_Sender::Begin(int Count)
 
 void SMTP_Sender::Prepare(Outbox_Message& Message) const
 {
+    // A row posted before the sender was set goes from the settings' sender,
+    // which Settings_Ready has found set.
+    Take_Settings_Sender(Message);
     if (Message.Copy) {
         Message.To_Name = Message.To_Address;
         Message.Subject = "Cc:" + Message.Subject;
@@ -261,15 +263,6 @@ void SMTP_Sender::Prepare(Outbox_Message& Message) const
 SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
 {
     const qint64 id = Message.Row.value("ID").toLongLong();
-    // A row still from the shipped placeholder sender does not go; it is
-    // held, and said once for the batch.
-    if (Is_Placeholder_Sender(Message.From_Address)) {
-        State().held.Of_Current_Database().insert(id);
-        if (!placeholder_said_)
-            Message_Box(No_Sender_Text, vbOKOnly, Program_Title);
-        placeholder_said_ = true;
-        return Result::Not_Sent;
-    }
     if (!Message.Copy)
         Set_Panel(2, "Sending Message #: " + QString::number(Message_Counter));
     const bool ended = Send_And_Wait(Message);
@@ -314,10 +307,10 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     return Result::Stop;
 }
 
-// The event carries the sending time and the row's sender.
+// The event carries the sending time and the sender it went from.
 Sent_Filing SMTP_Sender::Filing(const QSqlRecord& Row, const QDateTime&) const
 {
-    return Sent_Filing{Now(), Db_Text(Row, "FromEmail")};
+    return Sent_Filing{Now(), Sending_Address(Db_Text(Row, "FromEmail"))};
 }
 
 void SMTP_Sender::Copy_Not_Sent(const Outbox_Message&)

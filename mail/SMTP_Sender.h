@@ -90,7 +90,6 @@ private:
     bool batch_running_ = false;
     bool unloaded_ = false;
     bool any_accepted_ = false;  // the batch has a connection to say QUIT on
-    bool placeholder_said_ = false;  // the batch has said a row's sender is the placeholder
     Clock_Deadline retry_after_;   // no batch before it has passed (server unreachable)
     Outbox_Send_Loop* loop_ = nullptr;   // the batch running
 

@@ -19,6 +19,7 @@
 #include "core/Engine_Notifier.h"
 #include "core/GlobalVariables.h"
 #include "core/List_Rows.h"
+#include "core/Program_Folder_Lock.h"
 #include "core/Workflow_Run.h"
 #include "leadimport/Import_Source.h"
 #include "mail/Mapi_Fetch.h"
@@ -156,7 +157,9 @@ bool frmContactSystem::Start_Up()
 {
     G::Password_Dialog_Answered = false;
     G::ToDo_List_Loaded = false;
-    if (!Find_Database() || !Database_Usable() || !Settings_Loaded())
+    // One running copy per program folder: a second one ends before it
+    // opens the database, let alone backs it up or compacts it.
+    if (!Find_Database() || !Hold_Program_Folder(G::Program_Folder) || !Database_Usable() || !Settings_Loaded())
         return false;
     // The whole contact list is read while the backup copy is made, as both
     // only read; nothing that comes before the list's fill changes a contact.
@@ -438,8 +441,10 @@ void frmContactSystem::Follow_Engine_Notices()
         if (Shown_Contact_ID() == QString::number(Contact_ID))
             frameContact_Top_Screen->Set_Pending_Events(Pending);
     });
-    connect(&notices, &Engine_Notifier::Contact_Added, this,
-            [this](const List_Row& Row) { frameContactsCommands->List()->Add_Row(Row); });
+    connect(&notices, &Engine_Notifier::Contact_Added, this, [this](const List_Row& Row) {
+        frameContactsCommands->List()->Add_Row(Row);
+        frameContactsCommands->Show_Contact_Count();
+    });
     connect(&notices, &Engine_Notifier::Unmatched_Added, this,
             [this](const List_Row& Row) { frameUnmatched->List()->Add_Row(Row); });
     connect(&notices, &Engine_Notifier::ToDo_Added, this,

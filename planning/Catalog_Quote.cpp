@@ -49,10 +49,19 @@ Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID, QList<Quote_Product
     if (contact.isEmpty())
         return Refused(No_Contact_Text);
 
-    if (Products.isEmpty())
-        return Refused(No_Products_Text);
     std::stable_sort(Products.begin(), Products.end(),
                      [](const Quote_Product& a, const Quote_Product& b) { return a.Order < b.Order; });
+    // The catalog's values now: a price changed since the grid was read is
+    // quoted as it stands, a product deleted meanwhile is not quoted.
+    QList<QSqlRecord> products;
+    for (const Quote_Product& product : std::as_const(Products)) {
+        const QSqlRecord values = db.Select_First(
+            "SELECT Product, Part_Number, Description, Price FROM Products WHERE ID = ?", {product.ID});
+        if (!values.isEmpty())
+            products << values;
+    }
+    if (products.isEmpty())
+        return Refused(No_Products_Text);
 
     // The delimiter stands before every product's section and once more before
     // the disclaimer; the catalog tokens are merged in the sections only.
@@ -60,12 +69,14 @@ Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID, QList<Quote_Product
     QString product_list;
     // One pass over the template: a contact's value that looks like a catalog token stays as it is.
     const Merge_Fields contact_fields = Contact_Record_Merge_Fields(contact);
-    for (const Quote_Product& product : std::as_const(Products)) {
+    for (const QSqlRecord& product : std::as_const(products)) {
         const QString section = Merge_Tokens(
-            section_template, contact_fields + Catalog_Merge_Fields(product.Product, product.Part_Number,
-                                                                    product.Description, product.Price));
+            section_template, contact_fields + Catalog_Merge_Fields(product.value("Product"),
+                                                                    product.value("Part_Number"),
+                                                                    product.value("Description"),
+                                                                    product.value("Price")));
         product_text += "\r\n" + delimiter + "\r\n" + section;
-        product_list += ", " + Null_To_Empty(product.Product);
+        product_list += ", " + Db_Text(product, "Product");
     }
 
     Catalog_Quote quote;

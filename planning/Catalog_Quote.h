@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariant>
 
 #include "core/Main_Window_Planning.h"
 
@@ -18,13 +17,14 @@ struct Catalog_Quote {
     Quote_Email Email;
 };
 
-// A product of the quote, with the values its grid holds.
+// A product of the quote: its catalog ID, with the order its grid gives it.
 struct Quote_Product {
-    QVariant Product, Part_Number, Description, Price;
+    qint64 ID = 0;
     int Order = 0;
 };
 
 // Builds the quote for the contact (its ID as the window holds it) of the
-// products given, by ascending Order (those of one Order as given). Throws
-// Database_Error.
+// products given, by ascending Order (those of one Order as given), with
+// their catalog values as they are now; a product no longer in the catalog
+// is left out. Throws Database_Error.
 Catalog_Quote Build_Catalog_Quote(const QString& Contact_ID, QList<Quote_Product> Products);

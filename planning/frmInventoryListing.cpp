@@ -368,6 +368,14 @@ void frmInventoryListing::Add_Item_Click()
     if (product_id_ == 0 || !Save_Shown_Record())
         return;
     try {
+        // Deleted in the catalog since it was chosen: no window could show an item of it.
+        if (Open_Database().Select_First("SELECT ID FROM Products WHERE ID = ?", {product_id_}).isEmpty()) {
+            Message_Box("This product has been deleted from the catalog; no item was added. The list now shows "
+                        "the products of the catalog.");
+            Fill_Product_List();
+            lstProducts_Click();
+            return;
+        }
         record_ids_ << Open_Database().Insert("INSERT INTO Inventory (Product_ID) VALUES (?)", {product_id_});
     } catch (const Program_Error& e) {
         Message_Box("Error on adding the inventory item: " + e.Description());

@@ -93,17 +93,15 @@ void frmProductCatalogQuote::Create_Quote()
     // A tick or an order being typed counts.
     if (!frameQuoteGrid->Commit_Edits())
         return;
-    // The products its grid shows ticked, with the values it shows: the
-    // catalog's own grid may have changed the table since this one read it.
+    // The products its grid shows ticked, in its order: the catalog's own
+    // grid may have changed the ticks and order in the table since this one
+    // read it. Their other values are the catalog's as they are now.
     const Product_Catalog_Model* grid = frameQuoteGrid->Model();
     QList<Quote_Product> products;
     for (int row = 0; row < grid->rowCount(); ++row) {
         if (grid->index(row, Product_Catalog_Model::Selected).data(Qt::CheckStateRole).toInt() != Qt::Checked)
             continue;
-        products << Quote_Product{grid->Stored(row, Product_Catalog_Model::Product),
-                                  grid->Stored(row, Product_Catalog_Model::Part_Number),
-                                  grid->Stored(row, Product_Catalog_Model::Description),
-                                  grid->Stored(row, Product_Catalog_Model::Price),
+        products << Quote_Product{grid->Stored(row, Product_Catalog_Model::ID).toLongLong(),
                                   grid->Stored(row, Product_Catalog_Model::Order).toInt()};
     }
     Catalog_Quote quote;

@@ -13,6 +13,7 @@
 #include <QtConcurrent>
 #include <atomic>
 #include <exception>
+#include <utility>
 
 #include "platform/Database.h"
 
@@ -59,9 +60,20 @@ void Run_Wait_Loop(int milliseconds, QList<QPointer<QEventLoop>>& known,
 
 void (*wait_hook)(bool) = nullptr;
 
+bool On_Application_Thread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->thread() == QThread::currentThread();
+}
+
+// The waits under way on the application's thread, and the work that waits
+// for their end (Run_Outside_Waits).
+int waits_under_way = 0;
+QList<std::pair<QPointer<QObject>, std::function<void()>>> outside_waits;
+
 // A wait that lets events run begins: told to the window side, and to a
 // test's observer unless it is a dialog's (Known_Wait).
-void Begin_Wait(bool observed = true)
+void Begin_Wait(bool observed)
 {
     if (wait_hook)
         wait_hook(true);
@@ -87,10 +99,26 @@ void End_Wait()
 // One wait that lets events run, from its beginning to its end.
 class Wait_Scope {
 public:
-    Wait_Scope() { Begin_Wait(); }
-    ~Wait_Scope() { End_Wait(); }
+    Wait_Scope()
+        : counted_(On_Application_Thread())
+    {
+        Begin_Wait(true);
+        if (counted_)
+            ++waits_under_way;
+    }
+    ~Wait_Scope()
+    {
+        End_Wait();
+        if (counted_ && --waits_under_way == 0)
+            for (auto& [context, work] : std::exchange(outside_waits, {}))
+                if (context)
+                    Run_Outside_Waits(context, std::move(work));
+    }
     Wait_Scope(const Wait_Scope&) = delete;
     Wait_Scope& operator=(const Wait_Scope&) = delete;
+
+private:
+    const bool counted_;
 };
 
 // A wait refused its events: the time passes (real time: no test clock
@@ -212,6 +240,20 @@ void Wake_Waits()
             loop->quit();
 }
 
+void Run_Outside_Waits(QObject* context, std::function<void()> work)
+{
+    // Where a wait's loop picks it up, it waits for the end of the waits.
+    QMetaObject::invokeMethod(
+        context,
+        [context, work = std::move(work)]() mutable {
+            if (waits_under_way > 0)
+                outside_waits << std::make_pair(QPointer<QObject>(context), std::move(work));
+            else
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
 void Set_Program_Ending(bool Ending)
 {
     program_ending = Ending;
@@ -249,16 +291,6 @@ QThreadPool* Waiting_Work_Pool()
     }();
     return pool;
 }
-
-namespace {
-
-bool On_Application_Thread()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application && application->thread() == QThread::currentThread();
-}
-
-} // namespace
 
 void Let_Events_Run(Waiting_Events Events)
 {

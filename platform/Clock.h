@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QThreadPool;
 
 class Clock {
@@ -58,6 +59,14 @@ bool Wait_Until(const std::function<bool()>& done, double timeout_seconds);
 
 // Ends the current Wait_Slice early, so a waiting loop looks at its flag now.
 void Wake_Waits();
+
+// Runs work from the event loop where no wait that lets events run is under
+// way on the application's thread: at once when the loop picks it up outside
+// every wait, else once the outermost wait under way has ended. For work of
+// its own accord (a cycle that pauses) started from the event loop: inside
+// another work's wait its own waits would hold that work up until they end.
+// Dropped when context (an object of the application's thread) goes first.
+void Run_Outside_Waits(QObject* context, std::function<void()> work);
 
 // The threads for work that waits (on the disk, a lock, the network) more
 // than it computes: as many as such work asks for, so none queues behind

@@ -80,6 +80,26 @@ thread_local bool running_after_transactions = false;
     throw Database_Error("The database rolled back the open transaction: " + lost);
 }
 
+// The row change watches alive, each with its table and the rows noted,
+// told by every connection's update hook (on the thread of the change).
+struct Watched_Rows {
+    QString table;
+    QList<qint64> changed;
+};
+QMutex watches_mutex;
+QHash<const Row_Change_Watch*, Watched_Rows> watches;
+std::atomic<int> watch_count{0};
+
+void Row_Changed(void*, int operation, const char*, const char* table, sqlite3_int64 rowid)
+{
+    if (operation == SQLITE_DELETE || watch_count.load(std::memory_order_relaxed) == 0)
+        return;
+    QMutexLocker lock(&watches_mutex);
+    for (Watched_Rows& watched : watches)
+        if (watched.table.compare(QLatin1StringView(table), Qt::CaseInsensitive) == 0)
+            watched.changed << rowid;
+}
+
 // Ends the name of each connection of this thread.
 QString Thread_Suffix()
 {
@@ -521,6 +541,7 @@ Database::Database(const QString& path)
         if (!connection_names.contains(connection_))
             connection_names << connection_;
     }
+    sqlite3_update_hook(Handle_Of(connection_), Row_Changed, nullptr);
     // A file that is not a database opens fine and fails on first use: find out now.
     try {
         Run(connection_, "PRAGMA foreign_keys=ON", {});
@@ -629,6 +650,26 @@ int Database::Execute(const QString& sql, const QVariantList& params)
 {
     auto step = Run(connection_, sql, params);
     return (*step)->numRowsAffected();
+}
+
+Row_Change_Watch::Row_Change_Watch(const QString& Table)
+{
+    QMutexLocker lock(&watches_mutex);
+    watches.insert(this, Watched_Rows{Table, {}});
+    ++watch_count;
+}
+
+Row_Change_Watch::~Row_Change_Watch()
+{
+    QMutexLocker lock(&watches_mutex);
+    watches.remove(this);
+    --watch_count;
+}
+
+QList<qint64> Row_Change_Watch::Changed() const
+{
+    QMutexLocker lock(&watches_mutex);
+    return watches.value(this).changed;
 }
 
 bool Database::In_Transaction() const

@@ -119,6 +119,22 @@ private:
     bool done_ = false;
 };
 
+// Notes the rows of a table that any connection of this process adds or
+// changes while it lives, by rowid (also those of a transaction rolled back
+// later). For work that looked rows up while the window handled its events:
+// what the user did meanwhile may have changed what it found.
+class Row_Change_Watch {
+public:
+    explicit Row_Change_Watch(const QString& Table);
+    ~Row_Change_Watch();
+    Row_Change_Watch(const Row_Change_Watch&) = delete;
+    Row_Change_Watch& operator=(const Row_Change_Watch&) = delete;
+
+    // The rows added or changed so far.
+    QList<qint64> Changed() const;
+
+};
+
 // A larger page cache for the connection while a long piece of work writes
 // pages all over its tables and indexes: with a cache smaller than what one
 // transaction touches, pages are written out (after a sync) and read back

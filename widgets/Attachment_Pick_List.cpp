@@ -1,6 +1,8 @@
 #include "widgets/Attachment_Pick_List.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 
 #include "platform/Dialogs.h"
@@ -25,7 +27,18 @@ Attachment_Pick_List::Attachment_Pick_List(const Attachment_Pick_List_Shape& sha
     layout->addWidget(toolbar_);
     connect(toolbar_, &Key_Toolbar::Button_Click, this, &Attachment_Pick_List::Run_Command);
     connect(toolbar_, &Key_Toolbar::Button_Menu_Click, this, &Attachment_Pick_List::Run_Command);
-    connect(box_, &QComboBox::currentTextChanged, box_, [this](const QString& text) { box_->setToolTip(text); });
+    connect(box_, &QComboBox::currentTextChanged, this, &Attachment_Pick_List::Show_All_Names);
+}
+
+void Attachment_Pick_List::Show_All_Names()
+{
+    const QStringList paths = Paths();
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    // The entries go with the next item whether or not one is shown.
+    box_->setPlaceholderText(names.join(", "));
+    box_->setToolTip(box_->currentIndex() >= 0 ? box_->currentText() : paths.join('\n'));
 }
 
 QStringList Attachment_Pick_List::Paths() const
@@ -47,6 +60,7 @@ void Attachment_Pick_List::Set_Paths(const QStringList& paths)
     box_->addItems(paths);
     if (!paths.isEmpty())
         box_->setCurrentIndex(0);
+    Show_All_Names();
 }
 
 void Attachment_Pick_List::Add_Path(const QString& path)
@@ -54,16 +68,19 @@ void Attachment_Pick_List::Add_Path(const QString& path)
     const int shown = box_->currentIndex();
     box_->addItem(path);
     box_->setCurrentIndex(shape_.show_added ? box_->count() - 1 : shown);
+    Show_All_Names();
 }
 
 void Attachment_Pick_List::Clear()
 {
     box_->clear();
+    Show_All_Names();
 }
 
 void Attachment_Pick_List::Clear_Shown_Text()
 {
     box_->setCurrentIndex(-1);
+    Show_All_Names();
 }
 
 void Attachment_Pick_List::Run_Command(const QString& Key)
@@ -74,6 +91,12 @@ void Attachment_Pick_List::Run_Command(const QString& Key)
         const QString path = Open_File_Dialog("Open Attachment", "All Files (*.*)");
         if (path.isEmpty())
             return;
+        if (shape_.once_each) {
+            const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+            for (const QString& entry : Paths())
+                if (QDir::cleanPath(QFileInfo(entry).absoluteFilePath()) == file)
+                    return;
+        }
         Add_Path(path);
         Q_EMIT Entries_Changed();
     } else if (Key == "Remove") {
@@ -84,6 +107,7 @@ void Attachment_Pick_List::Run_Command(const QString& Key)
             return;
         }
         box_->removeItem(index);
+        Show_All_Names();
         Q_EMIT Entries_Changed();
     }
 }

@@ -22,6 +22,8 @@ struct Attachment_Pick_List_Shape {
     bool show_added = true;
     // Said when Remove finds no entry shown; empty: Remove then does nothing.
     QString nothing_selected_message;
+    // A file already in the list is not added again.
+    bool once_each = false;
 };
 
 class Attachment_Pick_List : public QWidget {
@@ -32,6 +34,7 @@ public:
     QComboBox* Box() const { return box_; }
     Key_Toolbar* Toolbar() const { return toolbar_; }
 
+    // Every entry's path; with no entry shown, the box shows all their names.
     QStringList Paths() const;
     int Count() const;
     void Set_Paths(const QStringList& paths);
@@ -52,6 +55,9 @@ Q_SIGNALS:
     void Entries_Changed();
 
 private:
+    // What the box shows while no entry is: the names of all.
+    void Show_All_Names();
+
     Attachment_Pick_List_Shape shape_;
     QComboBox* box_ = nullptr;
     Key_Toolbar* toolbar_ = nullptr;

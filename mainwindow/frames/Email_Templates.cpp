@@ -62,7 +62,7 @@ QString Merge_Template(const QString& Text, const QSqlRecord& Contact, const QVa
     return Merge_Tokens(
         Text, Contact_Merge_Fields(First_Name, Last_Name, v("Address"), v("City"), v("State"), v("Zipcode"),
                                    v("Company"), v("Product"), v("Import_Source"), v("Homephone"), v("Workphone"),
-                                   v("Cellphone"), received, v("Email"), v("Notes"))
+                                   v("Cellphone"), received, v("Email"), v("Notes"), v("Options"))
                   + Vehicle_Merge_Fields(v("Product"), v("Year"), v("Make"), v("Model"), v("Number_Of_Cylinders"),
                                          QString(""), v("Transmission"), v("Size_Of_Engine"), QString(""),
                                          v("Number_Of_Doors"), v("Exterior_Color"), v("Interior_Color"),

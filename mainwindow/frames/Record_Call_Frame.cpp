@@ -84,6 +84,18 @@ Record_Call_Frame::Record_Call_Frame(Pending_Edits& edits, QWidget* parent)
     connect(ToolRecord, &Key_Toolbar::Button_Click, this, &Record_Call_Frame::ToolRecord_ButtonClick);
 }
 
+namespace {
+
+// The outbox entry of a to-do row: the contact's, posted at that moment.
+QSqlRecord ToDo_Entry(qint64 Contact_ID, const QDateTime& Date_Sent_To_Outbox)
+{
+    return Open_Database().Select_First(
+        "SELECT * FROM Outbox WHERE Date_Sent_To_Outbox = ? AND Out_Contact_ID = ? ORDER BY ID LIMIT 1",
+        {Date_Sent_To_Outbox, Contact_ID});
+}
+
+} // namespace
+
 // ---- Opening ----------------------------------------------------------------------
 
 void Record_Call_Frame::Show_Custom_Controls(bool shown)
@@ -101,8 +113,19 @@ void Record_Call_Frame::Show_Due_Date(bool shown)
     txtFrameRecordCall_Date_to_Be_Executed->setVisible(shown);
 }
 
+void Record_Call_Frame::Clear_Entry()
+{
+    for (QLineEdit* box : {txtFrameRecordCall_ContactID, txtFrameRecordCall_Type, txtFrameRecordCall_Subject,
+                           txtFrameRecordCall_Timeline, txtFrameRecordCall_Date_Sent,
+                           txtFrameRecordCall_Date_to_Be_Executed})
+        box->clear();
+    txtFrameRecordCall_Message->clear();
+    ToolRecord->Button("Record")->setEnabled(false);
+}
+
 void Record_Call_Frame::Open_New_Event(qint64 ID, const QString& Type, const QString& Header, bool Custom)
 {
+    ToolRecord->Button("Record")->setEnabled(true);
     txtFrameRecordCall_Type->setText(Type);
     lblRecordCall_MainHeader->setText(Header);
     Show_Custom_Controls(Custom);
@@ -138,11 +161,10 @@ bool Record_Call_Frame::Show_ToDo_Entry(const QString& Key, const QString& Type)
 {
     const qint64 ID = Get_Key_ID(Key).toLongLong();
     const QDateTime sent = Key_Date(Get_Key_Tail(Key));
-    const QSqlRecord entry = Open_Database().Select_First(
-        "SELECT * FROM Outbox WHERE Date_Sent_To_Outbox = ? AND Out_Contact_ID = ? ORDER BY ID LIMIT 1",
-        {sent, ID});
+    const QSqlRecord entry = ToDo_Entry(ID, sent);
     if (entry.isEmpty())
         return false;
+    ToolRecord->Button("Record")->setEnabled(true);
     txtFrameRecordCall_ContactID->setText(QString::number(ID));
     Show_Custom_Controls(false);
     Show_Due_Date(true);
@@ -181,9 +203,13 @@ void Record_Call_Frame::ToolRecord_ButtonClick(const QString& Key)
 bool Record_Call_Frame::Record_Event_From_Frame()
 {
     const QString type = txtFrameRecordCall_Type->text();
+    // Cleared: the entry shown last was recorded, and nothing has come in its place.
+    if (type.isEmpty())
+        return false;
     const qint64 ID = txtFrameRecordCall_ContactID->text().toLongLong();
     const bool custom = type == "Custom Event";
-    const bool todo_entry = !txtFrameRecordCall_Date_Sent->text().isEmpty();
+    const QString date_sent = txtFrameRecordCall_Date_Sent->text();
+    const bool todo_entry = !date_sent.isEmpty();
     // Only a custom event takes the files: its list is not shown for a call.
     const QStringList files = custom ? Custom_Attachments->Paths() : QStringList();
     // The custom event's name leads its subject, so the name is kept with it.
@@ -192,12 +218,28 @@ bool Record_Call_Frame::Record_Event_From_Frame()
     if (!name.isEmpty())
         subject = subject.trimmed().isEmpty() ? name : name + " - " + subject;
 
+    QString product;
+    int step = txtFrameRecordCall_Timeline->text().toInt();
+    if (todo_entry) {
+        // Done once: an entry no longer in the outbox was recorded already, or deleted.
+        const QSqlRecord entry = ToDo_Entry(ID, Key_Date(date_sent));
+        if (entry.isEmpty()) {
+            Message_Box("This call or to-do is no longer in the outbox.");
+            Clear_Entry();
+            return false;
+        }
+        // The workflow step of the entry's own product, even where the
+        // contact has moved to another product since it was posted.
+        product = Db_Text(entry, "Product_Name");
+        step = entry.value("Out_Timeline_Event_Number").toInt();
+    } else {
+        product = Null_To_Empty(Read_Contact(ID).value("Product"));
+    }
     const QDateTime now = Now();
     const QString unique = QString::number(Create_Unique_Number());
-    const QString product = Null_To_Empty(Read_Contact(ID).value("Product"));
-    const qint64 event = Add_Event_History(ID, now, product, type, txtFrameRecordCall_Timeline->text().toInt(), "",
-                                           subject, txtFrameRecordCall_Message->toPlainText(), true, now, unique,
-                                           false, int(files.size()));
+    const qint64 event = Add_Event_History(ID, now, product, type, step, "", subject,
+                                           txtFrameRecordCall_Message->toPlainText(), true, now, unique, false,
+                                           int(files.size()));
     // Not added (the contact is gone; its message is shown): no file is
     // stored for no event, and a to-do entry stays in the outbox.
     if (event == 0)
@@ -206,10 +248,13 @@ bool Record_Call_Frame::Record_Event_From_Frame()
         Copy_File_To_Event_Attachments(event, path);
     Custom_Attachments->Clear();
     Q_EMIT Event_Recorded("evt" + unique + Key_Separator + QString::number(ID));
-    if (todo_entry)
-        Q_EMIT ToDo_Entry_Recorded(ID, Key_Date(txtFrameRecordCall_Date_Sent->text()));
-    else
+    if (todo_entry) {
+        // The next entry takes its place when it can be shown.
+        Clear_Entry();
+        Q_EMIT ToDo_Entry_Recorded(ID, Key_Date(date_sent));
+    } else {
         Q_EMIT Recorded();
+    }
     return true;
 }
 

@@ -46,6 +46,8 @@ Q_SIGNALS:
 
 private:
     void Open_New_Event(qint64 ID, const QString& Type, const QString& Header, bool Custom);
+    // No entry shown: its fields empty, Record off until another is opened.
+    void Clear_Entry();
     void Show_Custom_Controls(bool shown);
     void Show_Due_Date(bool shown);
 

@@ -146,7 +146,7 @@ Schedule_Frame::Schedule_Frame(Pending_Edits& edits, QWidget* parent)
     Schedule_Attachments = new Attachment_Pick_List({"ListScheduleAttachments", "ToolScheduleAttachment",
                                                      "Add/Remove Attachment (s)", "Add Attachment",
                                                      "Remove Attachment", false,
-                                                     "Please select the attachment to remove!"});
+                                                     "Please select the attachment to remove!", true});
     ListScheduleAttachments = Schedule_Attachments->Box();
     ToolScheduleAttachment = Schedule_Attachments->Toolbar();
     txtFrameSchedule_ContactID = Hidden_Box("txtFrameSchedule_ContactID", this);

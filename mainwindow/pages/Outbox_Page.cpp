@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "mail/Mapi_Send.h"
 #include "mail/Outbox_List_Rows.h"
+#include "mail/Outbox_Sending.h"
 #include "mainwindow/Contact_Record.h"
 #include "mainwindow/List_Recordset.h"
 #include "mainwindow/Pending_Edits.h"
@@ -40,6 +41,21 @@ const char* const Outbox_Fields_Caption =
 
 // Only these types are listed and sent; calls and to-dos belong to the to-do page.
 const char* const Listed_Types = "Out_Event_Type IN ('Email Out', 'Sent Quote')";
+
+// The sender has the row in hand (it may wait on a slow server): it goes as
+// it was read, so it is neither changed nor deleted under the sender.
+bool Row_Being_Sent(qint64 id)
+{
+    const QSqlRecord row = Outbox_Row_Being_Sent();
+    return !row.isEmpty() && row.value("ID").toLongLong() == id;
+}
+
+bool Entry_Being_Sent(const QString& key)
+{
+    const QSqlRecord row = Outbox_Row_Being_Sent();
+    return !row.isEmpty() && Db_Text(row, "ToEmail").compare(Get_Key_ID(key), Qt::CaseInsensitive) == 0
+           && Db_To_Date(row.value("Date_Sent_To_Outbox")) == Key_Date(Get_Key_Tail(key));
+}
 
 QString Date_Text(const QVariant& stored)
 {
@@ -245,6 +261,11 @@ bool Outbox_Page::Save_Outbox_Email()
         modified_ = false;
         return true;
     }
+    if (Row_Being_Sent(id)) {
+        // The edits stay in the editor: should it not go, they can be stored then.
+        Message_Box("This e-mail is being sent now, as it was before your changes; they were not stored.");
+        return false;
+    }
     // A file the user picked stays theirs: the entry keeps a copy in the
     // attachment store, which deleting or sending the entry may remove. The
     // copies wait beside the store until their rows are stored, so no file
@@ -376,6 +397,10 @@ void Outbox_Page::ToolOutbox_ButtonClick(const QString& Key)
             && Message_Box("Delete this outgoing e-mail?", vbOKCancel | vbDefaultButton2) == vbCancel)
             return;
         const QString key = Outbox_Shown_Key;
+        if (Entry_Being_Sent(key)) {
+            Message_Box("This e-mail is being sent now; it cannot be deleted.");
+            return;
+        }
         int position = ListOutbox->Position_Of(ListOutbox->Find_Key(key));
         // Every row of that address and posting moment: the list shows them as one.
         Delete_Outbox_Entries({{Get_Key_ID(key), Key_Date(Get_Key_Tail(key))}});
@@ -402,6 +427,11 @@ void Outbox_Page::ToolOutboxAll_ButtonClick(const QString& Key)
             return;
         if (Message_Box("Do you want to remove all the messages on the Outbox?", vbYesNo | vbDefaultButton2) != vbYes)
             return;
+        if (!Outbox_Row_Being_Sent().isEmpty()) {
+            Message_Box("An e-mail of the outbox is being sent now; nothing was deleted. Delete the messages "
+                        "once it has gone.");
+            return;
+        }
         QList<Outbox_Entry> entries;
         for (int position = 1; position <= ListOutbox->Row_Count(); ++position) {
             const QString key = ListOutbox->Key_At(position);

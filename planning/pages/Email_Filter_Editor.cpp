@@ -15,6 +15,7 @@
 #include "core/Shared_Routines.h"
 #include "planning/Planning_Common.h"
 #include "planning/Planning_Tree.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -551,8 +552,15 @@ void Email_Filter_Editor::Test_Import_Email_Rules_Click()
         Show_Planning_Error("Test Email Import Rules", e);
         return;
     }
-    txtFrameImportEmail_Result->setPlainText(
-        Import_Rule_Test_Report(rules, Stored_Lines(txtFrameImportEmail_Test_Pattern->toPlainText())));
+    // A pasted message may be megabytes long: it is searched aside while the
+    // window answers the user, and its report shown only if the same filter
+    // is still shown then.
+    const QString pattern = txtFrameImportEmail_Test_Pattern->toPlainText();
+    QString report;
+    Run_Letting_Events([&] { report = Import_Rule_Test_Report(rules, Stored_Lines(pattern)); });
+    if (Program_Ending() || txtFrameImportEmail_SiteID->text() != site)
+        return;
+    txtFrameImportEmail_Result->setPlainText(report);
 }
 
 void Email_Filter_Editor::Hide_Editor()

@@ -1,6 +1,8 @@
 #include "planning/pages/Product_Catalog_Model.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <iterator>
 
 #include "core/Data_Access.h"
 #include "core/Engine_Notifier.h"
@@ -45,16 +47,45 @@ Product_Catalog_Model::Product_Catalog_Model(Use kind, QObject* parent)
     // Another grid's rename shows here too (the quote window's grid beside the catalog's).
     connect(&Engine_Notices(), &Engine_Notifier::Product_Name_Changed, this,
             &Product_Catalog_Model::Product_Name_Changed);
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Field_Changed, this,
+            &Product_Catalog_Model::Product_Field_Changed);
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Deleted, this, &Product_Catalog_Model::Product_Deleted);
+}
+
+int Product_Catalog_Model::Row_Of(qint64 id) const
+{
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows.at(row).values[ID].toLongLong() == id)
+            return row;
+    return -1;
 }
 
 void Product_Catalog_Model::Product_Name_Changed(qint64 id, const QString& name)
 {
-    for (int row = 0; row < rows.size(); ++row) {
-        if (rows.at(row).values[ID].toLongLong() != id || rows.at(row).values[Product].toString() == name)
-            continue;
-        rows[row].values[Product] = name;
-        Q_EMIT dataChanged(index(row, Product), index(row, Product));
-    }
+    Product_Field_Changed(id, Field_Names[Product], name);
+}
+
+void Product_Catalog_Model::Product_Field_Changed(qint64 id, const QString& field, const QVariant& value)
+{
+    const int column = int(std::find(std::begin(Field_Names), std::end(Field_Names), field) - std::begin(Field_Names));
+    // A quote's ticks and order are its own.
+    if (column >= Column_Count || (use == Use::Quote && (column == Selected || column == Order)))
+        return;
+    const int row = Row_Of(id);
+    if (row < 0 || rows.at(row).values[column] == value)
+        return;
+    rows[row].values[column] = value;
+    Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+void Product_Catalog_Model::Product_Deleted(qint64 id)
+{
+    const int row = Row_Of(id);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    rows.removeAt(row);
+    endRemoveRows();
 }
 
 QVariant Product_Catalog_Model::Stored(int row, Column column) const
@@ -285,6 +316,7 @@ bool Product_Catalog_Model::Write_Field(int row, int column, const QVariant& val
     }
     rows[row].values[column] = value;
     Q_EMIT dataChanged(index(row, column), index(row, column));
+    Q_EMIT Engine_Notices().Product_Field_Changed(rows.at(row).values[ID].toLongLong(), Field_Names[column], value);
     return true;
 }
 
@@ -325,5 +357,6 @@ bool Product_Catalog_Model::Delete_Product(int row)
     rows.removeAt(row);
     endRemoveRows();
     Q_EMIT Products_Changed();
+    Q_EMIT Engine_Notices().Product_Deleted(id);
     return true;
 }

@@ -8,7 +8,8 @@
 // keeps its name and cannot be deleted.
 // The quote window's grid uses the same model for the quote: there the
 // products are ticked (Selected) and put in order, with no new-product row
-// and no renames.
+// and no renames; its ticks and order are its own, the other fields follow
+// the catalog's changes, and a product deleted there leaves it.
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -61,6 +62,11 @@ private:
 
     // The catalog renamed the product with the ID (in this grid or another).
     void Product_Name_Changed(qint64 id, const QString& name);
+    // The catalog changed another field of the product (in this grid or another).
+    void Product_Field_Changed(qint64 id, const QString& field, const QVariant& value);
+    // The catalog deleted the product (in this grid or another).
+    void Product_Deleted(qint64 id);
+    int Row_Of(qint64 id) const;
     bool Add_Product(const QString& name);
     bool Rename_Product(int row, const QString& name);
     bool Write_Field(int row, int column, const QVariant& value);

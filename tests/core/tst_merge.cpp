@@ -1,3 +1,5 @@
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "core/Merge.h"
@@ -12,7 +14,25 @@ static QString Merge_Contact(const QString& text, const Fields& f)
                                 f.value("City"), f.value("State"), f.value("Zipcode"),
                                 f.value("Company"), f.value("Product"), f.value("Referrer"),
                                 f.value("Homephone"), f.value("Workphone"), f.value("Cellphone"),
-                                f.value("Received_Date"), f.value("Email"), f.value("Notes"));
+                                f.value("Received_Date"), f.value("Email"), f.value("Notes"), f.value("Options"));
+}
+
+// The same fields as a Contacts row holds them, for the merge of a whole row.
+static QSqlRecord Contact_Row(const Fields& f)
+{
+    const QList<std::pair<const char*, const char*>> columns = {
+        {"FirstName", "FirstName"}, {"LastName", "LastName"}, {"Address", "Address"}, {"City", "City"},
+        {"State", "State"}, {"Zipcode", "Zipcode"}, {"Company", "Company"}, {"Product", "Product"},
+        {"Import_Source", "Referrer"}, {"Homephone", "Homephone"}, {"Workphone", "Workphone"},
+        {"Cellphone", "Cellphone"}, {"Contact_Received_Date", "Received_Date"}, {"Email", "Email"},
+        {"Notes", "Notes"}, {"Options", "Options"}};
+    QSqlRecord row;
+    for (const auto& [column, field] : columns) {
+        QSqlField value(column, QMetaType(QMetaType::QString));
+        value.setValue(f.value(field));
+        row.append(value);
+    }
+    return row;
 }
 
 class Merge_Test : public QObject {
@@ -53,6 +73,8 @@ private Q_SLOTS:
         QTest::newRow("a bracket alone, then a token") << "a [ b [[Firstname]]" << ann << "a [ b [Ann]";
         QTest::newRow("null token stays, the next is filled")
             << "[Address][City]" << Fields{{"Address", QVariant()}, {"City", "Leeds"}} << "[Address]Leeds";
+        QTest::newRow("options") << "With [Options]." << Fields{{"Options", "Sunroof, tow bar"}}
+                                 << "With Sunroof, tow bar.";
         QTest::newRow("referrer is the source passed")
             << "via [Referrer]" << Fields{{"Referrer", "AutoWeb"}} << "via AutoWeb";
         QTest::newRow("no tokens") << "Plain text, [Unknown] too." << ann << "Plain text, [Unknown] too.";
@@ -70,6 +92,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Test_Clock clock(QDateTime(QDate(2026, 12, 9), QTime(15, 30)));
         QCOMPARE(Merge_Contact(text, fields), expected);
+        // The workflow, the broadcast and the birthday mail merge the contact's row.
+        QCOMPARE(Merge_Contact_Record(text, Contact_Row(fields)), expected);
     }
 
     void a_date_whose_midnight_the_clock_skips_is_merged_as_its_day()
@@ -131,7 +155,7 @@ private Q_SLOTS:
     {
         Test_Clock clock(QDateTime(QDate(2026, 12, 9), QTime(15, 30)));
         const Merge_Fields contact =
-            Contact_Merge_Fields("[Price]", "[Model]", {}, {}, {}, {}, {}, "Car", {}, {}, {}, {}, {}, {}, {});
+            Contact_Merge_Fields("[Price]", "[Model]", {}, {}, {}, {}, {}, "Car", {}, {}, {}, {}, {}, {}, {}, {});
         const Merge_Fields vehicle =
             Vehicle_Merge_Fields("Truck", {}, {}, "F-150", {}, 15000, {}, {}, {}, {}, {}, {}, {});
         QCOMPARE(Merge_Tokens("[Firstname] [Lastname]: [Product] [Model] [Price]", contact + vehicle),

@@ -1,6 +1,7 @@
 #include <QThread>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/Backup.h"
 #include "core/Data_Access.h"
@@ -36,6 +37,14 @@ QVariant Counter(const QString& database)
     const QVariant value = Database(database).Scalar("SELECT Compression_Counter FROM Settings");
     Database::Close_All();
     return value;
+}
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 } // namespace
@@ -244,6 +253,59 @@ private Q_SLOTS:
         // Done, the count goes on from there.
         Backup_And_Compact_Database();
         QCOMPARE(Counter(folder.Database_File()).toInt(), stored < 5 ? stored + 1 : 0);
+    }
+
+    // The database may be the user's alone (it holds the log-in and FTP
+    // passwords), or a link to a file kept elsewhere: the compacted file and
+    // the backup take its mode, and the compaction goes to the linked file.
+    void compaction_keeps_the_mode_and_the_link_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("linked");   // data2000.mdb a link to a file in another folder
+        QTest::newRow("600") << 0600 << false;
+        QTest::newRow("664") << 0664 << false;
+        QTest::newRow("600, linked") << 0600 << true;
+    }
+    void compaction_keeps_the_mode_and_the_link()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, linked);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        {
+            Database db = folder.Db();
+            db.Execute("UPDATE Settings SET Compression_Counter = 5");
+            db.Execute("INSERT INTO Contacts (FirstName, Email) VALUES ('Kept', 'kept@example.com')");
+            db.Execute("INSERT INTO Contacts (FirstName, Notes) VALUES ('Gone', ?)",
+                       {QString(2 * 1024 * 1024, QChar('x'))});
+            db.Execute("DELETE FROM Contacts WHERE FirstName = 'Gone'");
+        }
+        Database::Close_All();
+        QTemporaryDir elsewhere;
+        QString file = folder.Database_File();
+        if (linked) {
+            file = elsewhere.filePath("leads.mdb");
+            QVERIFY(QFile::rename(folder.Database_File(), file));
+            QVERIFY(QFile::link(file, folder.Database_File()));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        const qint64 size_before = QFileInfo(file).size();
+
+        Backup_And_Compact_Database();
+
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+        QCOMPARE(QFileInfo(folder.Database_File()).isSymLink(), linked);
+        QCOMPARE(QFileInfo(folder.Database_File()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        QVERIFY2(QFileInfo(file).size() < size_before / 4, qPrintable(QString::number(QFileInfo(file).size())));
+        QCOMPARE(Mode(file), mode);
+        QCOMPARE(Mode(folder.Path("databackup.mdb")), mode);
+        for (const QString& left : {folder.Path("databck.mdb"), elsewhere.filePath("databck.mdb")})
+            QVERIFY2(!QFileInfo::exists(left), qPrintable(left));
+        QCOMPARE(Counter(folder.Database_File()).toInt(), 0);
+        Database db = folder.Db();
+        QCOMPARE(db.Scalar("SELECT FirstName FROM Contacts WHERE Email = 'kept@example.com'").toString(),
+                 QString("Kept"));
+        Database::Close_All();
     }
 
     void six_starts_from_a_new_database_compact_once()

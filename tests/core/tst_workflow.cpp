@@ -272,8 +272,8 @@ private Q_SLOTS:
         const int before = f.folder.Db().Scalar("SELECT count(*) FROM Outbox WHERE Out_Timeline_Event_Number >= 0").toInt();
         Process_All_Contacts();
         QCOMPARE(f.folder.Db().Scalar("SELECT count(*) FROM Outbox WHERE Out_Timeline_Event_Number >= 0").toInt(), before);
-        // The birthday pass does not look at the outbox: a waiting one gets a second.
-        QCOMPARE(f.Outbox_Of(birthday).size(), 2);
+        // Nor a second birthday e-mail while the first waits to go.
+        QCOMPARE(f.Outbox_Of(birthday).size(), 1);
     }
 
     void the_run_shows_its_progress_in_panels_3_to_5()

@@ -1,14 +1,17 @@
 #pragma once
 
 // What each child program of the kill tests does first: it works in the
-// program folder named by its first argument and says its message boxes on
-// stderr. Returns the count of messages said.
+// program folder named by its first argument, which it holds as the program
+// does (ending with 3 when a running copy holds it), and says its message
+// boxes on stderr. Returns the count of messages said.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/GlobalVariables.h"
+#include "core/Program_Folder_Lock.h"
 #include "platform/Dialogs.h"
 
 inline const int& Start_Child_Program(const QCoreApplication& app)
@@ -22,5 +25,7 @@ inline const int& Start_Child_Program(const QCoreApplication& app)
         ++said;
         return int(vbOK);
     });
+    if (!Hold_Program_Folder(folder))
+        std::exit(3);
     return said;
 }

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
+#include "tests/end_to_end/Kill_Round.h"
 #include "tests/support/Test_Support.h"
 
 namespace {
@@ -83,13 +83,20 @@ void tst_compaction_kill::a_killed_compaction_loses_nothing_and_is_done_again()
         process.start(child, {folder.Folder()});
         QVERIFY(process.waitForStarted(10000));
         // Killed once this start's copy is on its way, a little later each round.
-        QElapsedTimer waited;
-        waited.start();
-        while (process.state() == QProcess::Running && !New_Copy(Compaction_File(folder)) && waited.elapsed() < 60000)
-            QThread::usleep(100);
-        QThread::usleep(random.bounded(quint32(1000 + round * 3000)));
-        process.kill();
-        QVERIFY(process.waitForFinished(10000));
+        const qint64 delay_ns = qint64(random.bounded(quint32(1000 + round * 3000))) * 1000;
+        QElapsedTimer since_copy;
+        const Round_End end = Kill_When(
+            process,
+            [&] {
+                if (!since_copy.isValid()) {
+                    if (!New_Copy(Compaction_File(folder)))
+                        return false;
+                    since_copy.start();
+                }
+                return since_copy.nsecsElapsed() >= delay_ns;
+            },
+            100);
+        QVERIFY2(end == Round_End::Killed || end == Round_End::Finished, Round_End_Text(end));
         const bool left = QFile::exists(Compaction_File(folder));
         qInfo("round %d: copy left behind: %s", round, left ? "yes" : "no");
         if (left)

@@ -90,10 +90,10 @@ private Q_SLOTS:
         const QString file = folder.Write_File("leads.csv", Lead_Lines(2000));
         Add_Contact_Source(db, "Site", {{"Path_For_File", file}, {"Delete_Remote_File_When_Done", true}});
         QVERIFY(Ends_After_Exit(folder, "Import Now"));
-        const int stored = Count(folder, "SELECT count(*) FROM Contacts");
-        QCOMPARE(Count(folder, "SELECT count(DISTINCT Email) FROM Contacts"), stored);
-        // A file not imported to its end stays.
-        QVERIFY(stored == 2000 || QFileInfo::exists(file));
+        // Exit came in the first wait, before a lead was taken: none is
+        // taken after it, and the file stays for the next run.
+        QCOMPARE(Count(folder, "SELECT count(*) FROM Contacts"), 0);
+        QVERIFY(QFileInfo::exists(file));
     }
 
     void exit_during_process_workflows()
@@ -110,8 +110,8 @@ private Q_SLOTS:
                        {QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i),
                         QDateTime::currentDateTime().addDays(-1)});
         QVERIFY(Ends_After_Exit(folder, "Process Workflows"));
-        // Each posting pauses a second: Exit came long before the last.
-        QVERIFY(Count(folder, "SELECT count(*) FROM Outbox") < 30);
+        // Exit came in the first wait: the posting under way, if any, was the last.
+        QVERIFY(Count(folder, "SELECT count(*) FROM Outbox") <= 1);
         QCOMPARE(Count(folder, "SELECT count(*) FROM (SELECT Out_Contact_ID FROM Outbox GROUP BY Out_Contact_ID "
                                "HAVING count(*) > 1)"),
                  0);
@@ -130,6 +130,8 @@ private Q_SLOTS:
         for (const QSqlRecord& row : db.Select("SELECT Email_Unique_ID FROM NewEmails"))
             rows.insert(row.value(0).toString());
         Database::Close_All();
+        // Exit came in the first wait: the e-mail under way, if any, was the last to go.
+        QVERIFY(rows.size() >= 7);
         QSet<QString> store;
         for (const QString& file : maildir.Files())
             store.insert(QFileInfo(file).fileName().section(':', 0, 0));

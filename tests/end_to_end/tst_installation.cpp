@@ -270,6 +270,34 @@ private Q_SLOTS:
         Database::Close_All();
     }
 
+    // Asked from a text console (no display at all), --help and --version
+    // print their text and end, as the window system is never asked for.
+    void help_and_version_need_no_display_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("--help") << "--help" << "--folder <DIR>";
+        QTest::newRow("-h") << "-h" << "--folder <DIR>";
+        QTest::newRow("--version") << "--version" << " " PROJECT_VERSION_TEXT "\n";
+    }
+
+    void help_and_version_need_no_display()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, text);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(BUILT_PROGRAM, {option});
+        QVERIFY(program.waitForFinished(60000));
+        const QByteArray said = program.readAllStandardOutput();
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 program.readAllStandardError().constData());
+        QVERIFY2(QString::fromUtf8(said).contains(text), said.constData());
+    }
+
 private:
     // Starts the program and ends it once it has backed up its database in
     // folder (the backup is taken after the database was found and the

@@ -4,13 +4,13 @@
 // file, and no temporary folder of the killed runs stays.
 
 #include <QDir>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlRecord>
 #include <QtTest>
 
+#include "tests/end_to_end/Kill_Round.h"
 #include "tests/support/Test_Maildir.h"
 #include "tests/support/Test_Support.h"
 
@@ -110,21 +110,18 @@ void tst_intake_kill::a_killed_intake_files_every_message_once_with_its_files()
     int killed_midway = 0;
     for (int round = 0; round < 4; ++round) {
         const int before = filed();
+        // All filed: nothing is left to kill.
+        if (before >= Messages)
+            break;
         const int target = before + 1 + int(random.bounded(quint32(qMax(1, (Messages - before) / 2))));
         QProcess process;
         run(process);
-        const QDeadlineTimer give_up(120000);   // a child that hangs ends the round
-        int now = before;
-        while (process.state() == QProcess::Running && now < target && !give_up.hasExpired()) {
-            QThread::msleep(2);
-            now = filed();
-        }
-        process.kill();
-        QVERIFY(process.waitForFinished(10000));
+        const Round_End end = Kill_When(process, [&] { return filed() >= target; }, 2000);
         Database::Close_All();
         const int after = filed();
-        qInfo("round %d: killed at %d filed of %d", round, after, Messages);
-        if (after < Messages)
+        qInfo("round %d: %s at %d filed of %d", round, Round_End_Text(end), after, Messages);
+        QVERIFY2(end == Round_End::Killed || end == Round_End::Finished, Round_End_Text(end));
+        if (end == Round_End::Killed && after < Messages)
             ++killed_midway;
         // What lies in the store itself always has its row; only the waiting room may hold more.
         Database check(folder.Database_File());

@@ -1,11 +1,13 @@
 // Long work that lets the window's events run, and what a user can do while
 // it waits: close the window it runs in, press Exit, close every other
-// window, run Get eMail, or act on the same rows. Whatever they do, nothing
-// crashes or hangs, Exit ends the work and leaves no window,
-// and every step of the work is stored whole or not at all.
+// window, run Get eMail, act on the same rows, or run the same command
+// again. Whatever they do, nothing crashes or hangs, the window the work runs
+// in stays until it has ended, Exit ends the work at its next step and leaves
+// no window, and every step of the work is stored whole or not at all.
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -24,7 +26,10 @@
 #include "core/List_Rows.h"
 #include "core/Outbox_Posting.h"
 #include "core/Settings.h"
+#include "leadimport/File_Import.h"
+#include "leadimport/ui/frmFTPImport.h"
 #include "mail/Mapi_Fetch.h"
+#include "mail/ui/frmMAPI_Get_Email.h"
 #include "mainwindow/dialogs/frmHelpBrowser.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/pages/Outbox_Page.h"
@@ -34,6 +39,7 @@
 #include "planning/frmPlanning.h"
 #include "planning/Planning_Tree.h"
 #include "platform/Clock.h"
+#include "platform/Inet.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
 #include "tests/support/Ftp_Server.h"
 #include "tests/support/Lead_Sources.h"
@@ -50,6 +56,17 @@ QByteArray Mail(const QString& from, const QString& subject)
     return ("From: " + from + "\nTo: sales@dealer.example\nSubject: " + subject
             + "\nDate: Tue, 08 Dec 2026 09:15:00 +0000\nMIME-Version: 1.0\n"
               "Content-Type: text/plain; charset=utf-8\n\nAbout the offer.\n")
+        .toUtf8();
+}
+
+// A lead e-mail of the AutoLeads filter (Work_Fixture::Deliver_Leads).
+QByteArray Lead_Mail(int lead, int copy)
+{
+    return QString("From: leads@autoleads.example\nTo: sales@dealer.example\nSubject: New AutoLeads Inquiry "
+                   "#%1-%2\nDate: Tue, 08 Dec 2026 09:15:00 +0000\nMIME-Version: 1.0\n"
+                   "Content-Type: text/plain; charset=utf-8\n\nEmail: lead%1@example.com\nName: Lead Number%1\n")
+        .arg(lead)
+        .arg(copy)
         .toUtf8();
 }
 
@@ -87,6 +104,7 @@ struct Work_Fixture {
     QPointer<QWidget> command_window;   // where the command was started
     QSet<QString> filed_at_start;       // messages with a row when the command began
     QList<qint64> contacts;             // the contacts the command works on
+    bool ran_again = false;             // the user ran the command again while it waited
 
     ~Work_Fixture()
     {
@@ -115,7 +133,7 @@ struct Work_Fixture {
     {
         QSet<QString> ids;
         for (const QSqlRecord& row : db.Select("SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
-                                               "('Email In', 'Email Convert') UNION ALL "
+                                               "('Email In', 'Email Convert', 'Email Entry') UNION ALL "
                                                "SELECT Email_Unique_ID FROM NewEmails"))
             ids.insert(Db_Text(row, "id"));
         return ids;
@@ -135,6 +153,18 @@ struct Work_Fixture {
         return id;
     }
     void Get_Mail() { W().mnu_Get_Mapi_Mail_Click(); }
+    // A lead e-mail filter, and e-mails of its leads, each lead twice.
+    void Deliver_Leads(int leads)
+    {
+        const qint64 filter = db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) "
+                                        "VALUES ('AutoLeads', 'New AutoLeads Inquiry')");
+        db.Insert("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label) VALUES "
+                  "(?, 'Email', 'Label Search', 'Email:'), (?, 'Name', 'Label Search', 'Name:')",
+                  {filter, filter});
+        for (int copy = 0; copy < 2; ++copy)
+            for (int lead = 0; lead < leads; ++lead)
+                maildir.Deliver_Content(Lead_Mail(lead, copy));
+    }
     void Show_Unmatched()
     {
         Get_Mail();
@@ -201,6 +231,11 @@ struct Work_Fixture {
     }
 };
 
+QString Panel(frmContactSystem& window, int panel)
+{
+    return Control<QLabel>(&window, qPrintable(QString("StatusBar1_Panel%1").arg(panel)))->text();
+}
+
 // Filed messages and the store agree: a message filed when the command began
 // has its row exactly while its copy is in the store (a copy deleted without
 // its row would be lost; a row deleted without its copy would come in again).
@@ -213,11 +248,19 @@ void Check_Store_Agrees(Work_Fixture& f)
                  qPrintable(id + (filed.contains(id) ? " has its row, not its message" : " has its message, no row")));
 }
 
+// No address is on two contacts.
+void Check_Addresses_Once(Work_Fixture& f)
+{
+    QCOMPARE(f.Count("SELECT count(*) FROM (SELECT 1 FROM Contacts WHERE Email <> '' GROUP BY lower(Email) "
+                     "HAVING count(*) > 1)"),
+             0);
+}
+
 // No message is filed twice.
 void Check_Filed_Once(Work_Fixture& f)
 {
     QCOMPARE(f.Count("SELECT count(*) FROM (SELECT Event_Unique_ID AS id FROM Eventhistory WHERE Event_Type IN "
-                     "('Email In', 'Email Convert') UNION ALL SELECT Email_Unique_ID FROM NewEmails)"),
+                     "('Email In', 'Email Convert', 'Email Entry') UNION ALL SELECT Email_Unique_ID FROM NewEmails)"),
              f.Filed_Ids().size());
 }
 
@@ -233,10 +276,42 @@ struct Command {
     std::function<void(Work_Fixture&, bool ended)> check;
     int act_at_wait = 1;   // the user acts in this wait of the command
     bool starts_up = false;   // the command is the start-up: the window is not shown before
+    // The steps done so far (rows stored, sent or deleted); after Exit at most
+    // after_exit more are done, the one under way.
+    std::function<int(Work_Fixture&)> progress = {};
+    int after_exit = 1;
+    bool finishes_step = false;   // the step under way at Exit is done, not dropped
+    // The window the work shows, where it is not the one it was started in:
+    // the user acts in the waits while it is up, and "its window" is this one.
+    std::function<QWidget*()> work_window = {};
+    bool runs_again = true;   // "the same command again" is a user action
 };
+
+template <class Window> QWidget* Shown_Window()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<Window*>(top) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+// The leads the import has taken: its status bar counts them as it goes.
+int Leads_Taken(Work_Fixture& f)
+{
+    bool number = false;
+    const int shown = Control<QLabel>(f.window.get(), "StatusBar1_Panel5")->text().toInt(&number);
+    return qMax(number ? shown : 0, f.Count("SELECT count(*) FROM Contacts"));
+}
+
+int Filed(Work_Fixture& f)
+{
+    return int(f.Filed_Ids().size());
+}
 
 void Check_Leads(Work_Fixture& f, bool ended)
 {
+    if (f.ran_again)
+        QVERIFY(f.dialogs.Shown("A file import is already running."));
     const int stored = f.Count("SELECT count(*) FROM Contacts");
     QCOMPARE(f.Count("SELECT count(DISTINCT Email) FROM Contacts"), stored);
     if (!ended)
@@ -263,32 +338,41 @@ std::map<QString, Command> Commands()
     std::map<QString, Command> commands;
     const auto file_import = [](bool by_ftp) {
         return Command{
-            [by_ftp](Work_Fixture& f) { f.Add_Lead_Source(by_ftp, 2000); },
+            [by_ftp](Work_Fixture& f) {
+                f.Add_Lead_Source(by_ftp, 2000);
+                if (by_ftp)
+                    Install_Download_Window();
+            },
             [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
             [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger(); },
-            [](Work_Fixture& f) {
-                Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
-                QVERIFY(f.dialogs.Shown("A file import is already running."));
-            },
+            {},
             by_ftp ? Check_Ftp_Leads : Check_Leads, 3};
     };
-    commands["local file import"] = file_import(false);
-    commands["FTP file import"] = file_import(true);
+    // No lead is taken after Exit: the import's waits lie between its batches.
+    const auto leads_taken = [](Command c) {
+        c.progress = Leads_Taken;
+        c.after_exit = 0;
+        return c;
+    };
+    commands["local file import"] = leads_taken(file_import(false));
+    // With the window over the download, closed by the user in it.
+    commands["FTP file import"] = leads_taken(file_import(true));
+    commands["FTP file import"].work_window = Shown_Window<frmFTPImport>;
+    commands["FTP file import"].act_at_wait = 1;
     commands["Import Now"] = Command{
         [](Work_Fixture& f) { f.Add_Lead_Source(false, 2000); },
         [](Work_Fixture& f) -> QWidget* { f.Open_Import_Sources(); return Planning_Window(); },
         [](Work_Fixture& f) { f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite"); },
-        [](Work_Fixture& f) {
-            f.Click_Node(Control<Planning_Tree>(Planning_Window(), "TreeImportSources"), "IFPSite");
-            QVERIFY(f.dialogs.Shown("A file import is already running."));
-        },
-        Check_Leads, 3};
+        {}, Check_Leads, 1};
+    // The user acts while the file is read, before the first batch.
+    commands["Import Now"] = leads_taken(commands["Import Now"]);
     const auto intake = [](bool by_tab) {
         return Command{
             [](Work_Fixture& f) {
                 f.Add_Contact("Ann", "ann@example.com");
                 f.Deliver_From_Strangers(20);
                 f.File_Mail_Of_Contacts(5);
+                f.Deliver_Leads(3);
             },
             [by_tab](Work_Fixture& f) -> QWidget* {
                 // Signed on, as after the start-up.
@@ -308,49 +392,78 @@ std::map<QString, Command> Commands()
             },
             [](Work_Fixture& f, bool ended) {
                 Check_Filed_Once(f);
+                Check_Addresses_Once(f);
                 // Each message is filed, or deleted with its row; after Exit
                 // some wait in the store for the next run.
-                if (!ended)
+                if (!ended) {
                     for (const QString& id : f.Store_Ids())
                         QVERIFY2(f.Filed_Ids().contains(id), qPrintable(id));
+                    QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email LIKE 'lead%'"), 3);
+                }
             },
             2};
     };
+    // Nothing is filed after Exit: the user acts before the first batch, in
+    // the look-up of what is new (the tab) and just after it (Get eMail).
     commands["Get eMail"] = intake(false);
+    commands["Get eMail"].progress = Filed;
+    commands["Get eMail"].after_exit = 0;
+    commands["Get eMail"].act_at_wait = 4;
+    // The same as the user's Get eMail.
+    commands["Get eMail"].runs_again = false;
     commands["tab click"] = intake(true);
+    commands["tab click"].progress = Filed;
+    commands["tab click"].after_exit = 0;
 
-    commands["Process Workflows with SMTP"] = Command{
-        [](Work_Fixture& f) {
-            f.smtp = std::make_unique<Smtp_Test_Server>();
-            QVERIFY(f.smtp->Started());
-            f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
-                         "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
-                         {"127.0.0.1:" + QString::number(f.smtp->Port())});
-            f.db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
-            f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
-                         "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
-                         "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', 'sales@example.com', 'Sales')");
-            for (int i = 0; i < 6; ++i)
-                f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i), "Car");
-        },
-        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
-        [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuProcessWorkflows")->trigger(); },
-        // The last contact is deleted before its turn.
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
-        [](Work_Fixture& f, bool ended) {
-            for (const qint64 id : std::as_const(f.contacts)) {
-                const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
-                const int steps =
-                    f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ? AND Out_Timeline_Event_Number = 1",
-                            {id})
-                    + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND Timeline_Step_Number = 1",
-                              {id});
-                QVERIFY(steps <= (exists ? 1 : 0));
-                if (exists && !ended)
-                    QCOMPARE(steps, 1);
-            }
-        },
-        3};
+    // With birthdays, each contact's birthday e-mail is posted before its step.
+    const auto workflows = [](bool birthdays) {
+        Command c{
+            [birthdays](Work_Fixture& f) {
+                f.smtp = std::make_unique<Smtp_Test_Server>();
+                QVERIFY(f.smtp->Started());
+                f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                             "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1, AutoSend_Birthdate_Emails = ?",
+                             {"127.0.0.1:" + QString::number(f.smtp->Port()), birthdays});
+                f.db.Execute("INSERT INTO Products (Product) VALUES ('Car')");
+                f.db.Execute("INSERT INTO Events (Product, EventID, Event_Action, DaysAfterInitialContact, "
+                             "AdditionalHoursToAdd, Subject, Message, SenderEmail, SenderEmailName) VALUES "
+                             "('Car', 1, 'Email Out', 0, 0, 'Welcome', 'Hello', 'sales@example.com', 'Sales')");
+                for (int i = 0; i < 6; ++i)
+                    f.Add_Contact(QString("Buyer%1").arg(i), QString("buyer%1@example.com").arg(i), "Car");
+                if (birthdays)
+                    f.db.Execute("UPDATE Contacts SET B_Day = ?, B_Month = ?",
+                                 {f.clock.Now().date().day(), f.clock.Now().date().month()});
+            },
+            [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+            [](Work_Fixture& f) { Control<QAction>(f.window.get(), "mnuProcessWorkflows")->trigger(); },
+            // The last contact is deleted before its turn.
+            [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.last(), QString(), true); },
+            [birthdays](Work_Fixture& f, bool ended) {
+                for (const qint64 id : std::as_const(f.contacts)) {
+                    const bool exists = f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {id}) == 1;
+                    for (const int step : {1, -1}) {
+                        const int posted =
+                            f.Count("SELECT count(*) FROM Outbox WHERE Out_Contact_ID = ? AND "
+                                    "Out_Timeline_Event_Number = ?",
+                                    {id, step})
+                            + f.Count("SELECT count(*) FROM Eventhistory WHERE ContactID = ? AND "
+                                      "Timeline_Step_Number = ?",
+                                      {id, step});
+                        QVERIFY(posted <= (exists ? 1 : 0));
+                        if (exists && !ended && (step == 1 || birthdays))
+                            QVERIFY(posted >= 1);
+                    }
+                }
+            },
+            3};
+        c.progress = [](Work_Fixture& f) {
+            return f.Count("SELECT count(*) FROM Outbox") + f.Count("SELECT count(*) FROM Eventhistory");
+        };
+        return c;
+    };
+    commands["Process Workflows with SMTP"] = workflows(false);
+    // The user acts between two birthday e-mails.
+    commands["Process Workflows with birthdays"] = workflows(true);
 
     commands["Send All through the mail client"] = Command{
         [](Work_Fixture& f) {
@@ -389,6 +502,12 @@ std::map<QString, Command> Commands()
             QCOMPARE(f.smtp->Messages().size(), sent);
         },
         1};
+    commands["Send All through the mail client"].progress = [](Work_Fixture& f) {
+        return f.Count("SELECT count(*) FROM Eventhistory");
+    };
+    // The mail program started for the first e-mail is waited for: that e-mail
+    // is known sent, not sent again at the next run.
+    commands["Send All through the mail client"].finishes_step = true;
 
     const auto unmatched = [](const QString& key) {
         return Command{
@@ -418,7 +537,7 @@ std::map<QString, Command> Commands()
                 Check_Store_Agrees(f);
                 Check_Filed_Once(f);
             },
-            1};
+            1, false, [](Work_Fixture& f) { return -f.Count("SELECT count(*) FROM NewEmails"); }};
     };
     commands["unmatched Delete"] = unmatched("Delete");
     commands["unmatched Delete All"] = unmatched("DeleteAll");
@@ -448,12 +567,20 @@ std::map<QString, Command> Commands()
             QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {f.contacts.first()}), 0);
         },
         1};
+    // Its same rows are the same command again.
+    commands["contact removal"].runs_again = false;
     commands["group erase"] = Command{
         filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("EraseHistory"); },
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1, false,
+        // The contacts whose history is gone.
+        [](Work_Fixture& f) {
+            return f.Count("SELECT count(*) FROM Contacts c WHERE NOT EXISTS "
+                           "(SELECT 1 FROM Eventhistory h WHERE h.ContactID = c.ID)");
+        }};
     commands["group delete"] = Command{
         filed_mail_of_contacts, file_and_list, [](Work_Fixture& f) { f.Erase_Or_Delete_Group("Delete"); },
-        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1};
+        [](Work_Fixture& f) { Delete_Contact_Records(f.contacts.first()); }, store_agrees, 1, false,
+        [](Work_Fixture& f) { return -f.Count("SELECT count(*) FROM Contacts"); }};
 
     commands["group broadcast"] = Command{
         [](Work_Fixture& f) {
@@ -481,26 +608,35 @@ std::map<QString, Command> Commands()
                     QCOMPARE(posted, 1);
             }
         },
-        2};
+        2, false, [](Work_Fixture& f) { return f.Count("SELECT count(*) FROM Outbox"); }};
 
-    commands["start-up"] = Command{
-        [](Work_Fixture& f) { f.Deliver_From_Strangers(4); },
-        [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
-        [](Work_Fixture& f) {
-            Working_Folder here(f.folder.Folder());
-            f.W().Start_Up();
-        },
-        {},
-        [](Work_Fixture& f, bool ended) {
-            Check_Filed_Once(f);
-            if (!ended)
-                QCOMPARE(f.Filed_Ids(), f.Store_Ids());
-        },
-        1, true};
+    const auto start_up = [](int act_at_wait) {
+        return Command{
+            [](Work_Fixture& f) { f.Deliver_From_Strangers(4); },
+            [](Work_Fixture& f) -> QWidget* { return f.window.get(); },
+            [](Work_Fixture& f) {
+                Working_Folder here(f.folder.Folder());
+                const bool started = f.W().Start_Up();
+                // Up and running, unless the program ends.
+                QCOMPARE(started, !Program_Ending());
+            },
+            {},
+            [](Work_Fixture& f, bool ended) {
+                Check_Filed_Once(f);
+                if (!ended)
+                    QCOMPARE(f.Filed_Ids(), f.Store_Ids());
+            },
+            act_at_wait, true, Filed, 0, false, {}, false};
+    };
+    // Before its fetch, and in the fetch's window as it looks for new mail.
+    commands["start-up"] = start_up(1);
+    commands["start-up fetch"] = start_up(2);
+    commands["start-up fetch"].work_window = Shown_Window<frmMAPI_Get_Email>;
     return commands;
 }
 
-const char* const Actions[] = {"close its window", "Exit", "close the other windows", "Get eMail", "same rows"};
+const char* const Actions[] = {"close its window", "Exit",      "close the other windows",
+                               "Get eMail",        "same rows", "the same command again"};
 
 } // namespace
 
@@ -515,9 +651,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("action");
         for (const auto& [name, command] : Commands())
-            for (const char* action : Actions)
-                if (command.same_rows || QString(action) != "same rows")
-                    QTest::newRow(qPrintable(name + ": " + action)) << name << QString(action);
+            for (const QString action : Actions)
+                if ((command.same_rows || action != "same rows")
+                    && (command.runs_again || action != "the same command again"))
+                    QTest::newRow(qPrintable(name + ": " + action)) << name << action;
     }
 
     void what_the_user_does_while_work_waits()
@@ -557,59 +694,86 @@ private Q_SLOTS:
         f.dialogs.messages.clear();
 
         bool acted = false;
-        bool ended = false;
+        bool exited = false;      // the program ends: Exit, or its main window closed
+        bool given_up = false;    // the work may have stopped before its end
+        QPointer<QWidget> its_window = f.command_window;
+        int progress_at_exit = 0;
         int waits = 0;
         Set_Wait_Observer([&] {
-            // The start-up's waits count once its window is up.
-            if ((c.starts_up && !f.W().isVisible()) || ++waits != c.act_at_wait)
+            // The start-up's waits count once its window is up, a work
+            // window's while it is.
+            if (c.starts_up && !f.W().isVisible())
+                return;
+            if (c.work_window && !acted && !c.work_window())
+                return;
+            if (++waits != c.act_at_wait)
                 return;
             // The user's own event, handled in the wait.
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
                     acted = true;
+                    if (c.work_window && c.work_window())
+                        its_window = c.work_window();
                     if (action == "close its window" || action == "Exit") {
-                        ended = f.command_window == &f.W() || action == "Exit";
+                        exited = its_window == &f.W() || action == "Exit";
+                        given_up = true;
+                        if (exited && c.progress)
+                            progress_at_exit = c.progress(f);
                         if (action == "Exit")
                             Control<QAction>(&f.W(), "Exit_Main_Routine")->trigger();
                         else
-                            f.command_window->windowHandle()->close();
+                            its_window->windowHandle()->close();
                     } else if (action == "close the other windows") {
                         for (const QPointer<QWidget>& other : std::as_const(others))
                             if (other)
                                 other->windowHandle()->close();
                     } else if (action == "Get eMail") {
                         Control<QAction>(&f.W(), "mnu_Get_Mapi_Mail")->trigger();
-                    } else {
+                    } else if (action == "same rows") {
                         c.same_rows(f);
+                    } else {
+                        f.ran_again = true;
+                        c.run(f);
                     }
                 },
                 Qt::QueuedConnection);
         });
         bool done = false;
+        bool window_kept = false;
         QMetaObject::invokeMethod(
             start,
             [&] {
                 c.run(f);
+                // The window it was started in was there to its end.
+                window_kept = !f.command_window.isNull();
                 done = true;
             },
             Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
         Set_Wait_Observer({});
         QVERIFY2(acted, "the command never waited");
-        if (ended) {
+        QVERIFY2(window_kept, "its window was destroyed under its work");
+        if (exited) {
             // The work gave up (how soon is measured by ./bench), and no window is left.
             QVERIFY(Program_Ending());
             for (QWidget* top : QApplication::topLevelWidgets())
                 QVERIFY2(!top->isVisible(), qPrintable(top->objectName() + " " + top->windowTitle()));
+            // It ended at its next step.
+            if (c.progress) {
+                const QString steps = QString("%1 at Exit, %2 at the end").arg(progress_at_exit).arg(c.progress(f));
+                QVERIFY2(c.progress(f) - progress_at_exit <= c.after_exit, qPrintable(steps));
+                if (c.finishes_step)
+                    QVERIFY2(c.progress(f) - progress_at_exit == c.after_exit, qPrintable(steps));
+            }
         } else if (action == "close its window") {
             // Its close waited for the work, then came.
-            QTRY_VERIFY(!f.command_window);
+            QTRY_VERIFY(!its_window);
         } else if (action == "close the other windows") {
             for (const QPointer<QWidget>& other : std::as_const(others))
                 QTRY_VERIFY(!other || !other->isVisible());
         }
-        c.check(f, ended);
+        c.check(f, given_up);
         QCOMPARE(f.db.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
@@ -640,6 +804,72 @@ private Q_SLOTS:
         QVERIFY(titles_meanwhile.contains(title + Closing_After_Work_Text));
         QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
         QTRY_VERIFY(!planning);
+    }
+
+    // The main window closed while the planning window's Import Now runs, by
+    // a main window that leaves the program running: the planning window's
+    // close comes at once, yet the window itself stays until the import has
+    // ended, which runs to its end.
+    void the_planning_window_outlives_its_import_now_when_the_main_window_closes()
+    {
+        Work_Fixture f;
+        f.Add_Lead_Source(false, 2000);
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        Planning_Tree* tree = f.Open_Import_Sources();
+        QPointer<QWidget> planning = Planning_Window();
+        int waits = 0;
+        bool kept_through_waits = true;
+        Set_Wait_Observer([&] {
+            if (++waits == 2)
+                QMetaObject::invokeMethod(
+                    qApp, [&] { f.W().windowHandle()->close(); }, Qt::QueuedConnection);
+            else if (waits > 2)
+                kept_through_waits = kept_through_waits && planning;
+        });
+        f.Click_Node(tree, "IFPSite");
+        Set_Wait_Observer({});
+        QVERIFY(waits > 2);
+        QVERIFY(!f.W().isVisible());
+        QVERIFY(kept_through_waits);
+        QVERIFY(planning);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
+        QTRY_VERIFY(!planning);
+    }
+
+    // Exit pressed as the download ends, before the server's copy is deleted:
+    // the server keeps the file for the next run, and no copy of it is left
+    // here beside it.
+    void exit_as_the_download_ends_leaves_the_file_on_the_server()
+    {
+        Work_Fixture f;
+        f.Add_Lead_Source(true, 2000);
+        Install_Download_Window();
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().End_Program_On_Close = true;
+        f.W().show();
+        bool pressed = false;
+        QPointer<Inet> watched;
+        Set_Wait_Observer([&] {
+            auto* download = static_cast<frmFTPImport*>(Shown_Window<frmFTPImport>());
+            if (!download || watched)
+                return;
+            watched = download->Inet1;
+            // The user's key, handled with the transfer's end.
+            connect(watched, &Inet::StateChanged, watched, [&](int state) {
+                if (state != Inet::icResponseCompleted || std::exchange(pressed, true))
+                    return;
+                Control<QAction>(&f.W(), "Exit_Main_Routine")->trigger();
+            });
+        });
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(pressed);
+        QVERIFY(Program_Ending());
+        QVERIFY(f.ftp->Has_File("today.csv"));
+        QCOMPARE(QDir(f.folder.Path("data")).entryList({"ldata*.txt"}, QDir::Files), QStringList{});
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 0);
     }
 
     // The quote window closed while the main window takes its quote (the tab
@@ -681,6 +911,76 @@ private Q_SLOTS:
         QTRY_VERIFY(!quote);
         QCOMPARE(f.W().Current_Tab_Number(), 1);
         QCOMPARE(Control<QLineEdit>(f.window.get(), "txtFrameEmailOutSubject")->text(), QString("Quote for Ann"));
+    }
+
+    // A contact made while the lead file's import waits after its first
+    // batch, for an address the import has read but not stored yet (in other
+    // letters): by a lead e-mail the tab click's intake files, by Convert, or
+    // typed in by hand. It is that address's one contact; the import takes
+    // its own lead for the duplicate it now is.
+    void a_contact_made_while_the_import_waits_is_the_one_of_its_address_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a lead e-mail") << "lead e-mail";
+        QTest::newRow("Convert") << "Convert";
+        QTest::newRow("by hand") << "by hand";
+    }
+    void a_contact_made_while_the_import_waits_is_the_one_of_its_address()
+    {
+        QFETCH(QString, way);
+        const QString address = "Lead10@Example.com";   // the file's lead10@example.com
+        Work_Fixture f;
+        f.Add_Lead_Source(false, 2000);
+        if (way == "lead e-mail") {
+            const qint64 site = f.db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, "
+                                            "Search_String_On_Subject_Line) VALUES ('Web', 'New lead')");
+            f.db.Execute("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label) "
+                         "VALUES (?, 'Email', 'Label Search', 'Email:')",
+                         {site});
+        } else if (way == "Convert") {
+            f.maildir.Deliver_Content(Mail(address, "Question"));
+        }
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.W()));
+        if (way == "lead e-mail") {
+            Mapi_Sign_On();
+            f.maildir.Deliver_Content("From: site@web.example\nSubject: New lead\n\nEmail: " + address.toUtf8() + "\n");
+        } else if (way == "Convert") {
+            f.Show_Unmatched();
+        }
+        f.dialogs.messages.clear();
+        bool acted = false;
+        Set_Wait_Observer([&] {
+            // The import's first wait after its first batch: its panel counts the leads taken.
+            if (acted || Panel(f.W(), 3) != "Importing Site" || Panel(f.W(), 5).toInt() == 0)
+                return;
+            acted = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    if (way == "lead e-mail") {
+                        Click_Tab_On_Screen(f.window.get(), 3);
+                    } else if (way == "Convert") {
+                        Click_Tool(f.window.get(), "ToolUnmatchedActions", "Convert");
+                    } else {
+                        Click_Tool(f.window.get(), "Toolbar1", "NewContact");
+                        auto* email = Control<QLineEdit>(f.window.get(), "txtEmail");
+                        email->selectAll();
+                        QTest::keyClicks(email, address);
+                        QVERIFY(f.W().Contact_On_Display->Save_Contact_Record());
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(acted);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email = ?", {address}), 1);
+        QCOMPARE(f.db.Scalar("SELECT Email FROM Contacts WHERE Email = ?", {address}).toString(), address);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
+        QCOMPARE(Panel(f.W(), 4), QString("1999 Records Merged"));
     }
 
     // An e-mail converted to a contact while Delete All runs keeps its
@@ -727,6 +1027,56 @@ private Q_SLOTS:
         for (const QString& id : ids_of_converted)
             QVERIFY2(f.Store_Ids().contains(id), qPrintable(id));
         Check_Store_Agrees(f);
+    }
+
+    // Automatic File Import while the sending cycle runs: the cycle, started
+    // just before the import (its start waits on the event loop as the
+    // import is chosen) or by Process Workflows chosen while the import
+    // waits, runs none of its pauses inside the import's waits, which would
+    // hold the import until they end; it sends once the import has ended.
+    void the_sending_cycle_does_not_hold_up_an_import_data()
+    {
+        QTest::addColumn<bool>("during");
+        QTest::newRow("started before the import") << false;
+        QTest::newRow("started while the import waits") << true;
+    }
+
+    void the_sending_cycle_does_not_hold_up_an_import()
+    {
+        QFETCH(bool, during);
+        Work_Fixture f;
+        f.smtp = std::make_unique<Smtp_Test_Server>();
+        QVERIFY(f.smtp->Started());
+        f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                     "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
+                     {"127.0.0.1:" + QString::number(f.smtp->Port())});
+        const qint64 ann = f.Add_Contact("Ann", "ann@example.com");
+        QVERIFY(Send_To_Outbox(ann, "ann@example.com", "Ann", "Offer", "Our offer", "owner@example.com", "Owner",
+                               QString(), 0, "Email Out", f.clock.Now().addSecs(-60), 0));
+        f.Add_Lead_Source(false, 20);
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.W()));
+        auto* workflows = Control<QAction>(f.window.get(), "mnuProcessWorkflows");
+        bool chosen = false;
+        if (during)
+            Set_Wait_Observer([&] {
+                if (!std::exchange(chosen, true))
+                    QMetaObject::invokeMethod(qApp, [&] { workflows->trigger(); }, Qt::QueuedConnection);
+            });
+        else
+            workflows->trigger();
+
+        const double paused = f.clock.paused_seconds;
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(GlobalVariables::Message_Center_Running);
+        QCOMPARE(f.clock.paused_seconds, paused);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 21);
+        QVERIFY(f.dialogs.Shown("All import sources have been integrated."));
+        QTRY_COMPARE_WITH_TIMEOUT(f.smtp->Messages().size(), 1, 60000);
+        QCOMPARE(f.Count("SELECT count(*) FROM Outbox"), 0);
     }
 };
 

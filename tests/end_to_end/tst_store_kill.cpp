@@ -5,15 +5,14 @@
 // waiting and no file without its row.
 
 #include <QDir>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlRecord>
-#include <QThread>
 #include <QtTest>
 #include <functional>
 
 #include "core/Attachment_Store.h"
+#include "tests/end_to_end/Kill_Round.h"
 #include "tests/support/Test_Support.h"
 
 namespace {
@@ -51,24 +50,19 @@ struct Kill_Fixture {
     }
     int Stored_Files() { return int(Files_In(folder.Path("Attachments")).size()); }
 
-    // Starts the child and kills it once killed_now() holds (or it ends by
-    // itself). True when it was killed while it still ran.
-    bool Run_And_Kill(const QStringList& args, const std::function<bool()>& killed_now)
+    // Starts the child and kills it once killed_now() holds; how the round
+    // ended (a child that ends by itself before must have done its work).
+    Round_End Run_And_Kill(const QStringList& args, const std::function<bool()>& killed_now)
     {
         const QString child = QCoreApplication::applicationDirPath() + "/end_to_end_store_child";
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(child, QStringList{folder.Folder()} + args);
         if (!process.waitForStarted(10000))
-            return false;
-        const QDeadlineTimer give_up(120000);   // a child that hangs ends the round
-        while (process.state() == QProcess::Running && !killed_now() && !give_up.hasExpired())
-            QThread::usleep(200);
-        const bool running = process.state() == QProcess::Running;
-        process.kill();
-        process.waitForFinished(10000);
+            return Round_End::Failed;
+        const Round_End end = Kill_When(process, killed_now, 200);
         Database::Close_All();
-        return running;
+        return end;
     }
     // Runs the child in Mode and kills it once a random number of files has
     // gone, a few times over, checking after each kill that every row has its
@@ -79,8 +73,11 @@ struct Kill_Fixture {
         for (int round = 0; round < 4; ++round) {
             const int files = Stored_Files();
             const int drop = 1 + int(random.bounded(quint32(qMax(1, files / 6))));
-            if (Run_And_Kill({Mode}, [&] { return Stored_Files() <= files - drop; }))
+            const Round_End end = Run_And_Kill({Mode}, [&] { return Stored_Files() <= files - drop; });
+            if (end == Round_End::Killed)
                 ++killed_midway;
+            else if (end != Round_End::Finished)
+                QTest::qFail(Round_End_Text(end), __FILE__, __LINE__);
             Check_Every_Row_Has_Its_File(folder);
             if (Check && !QTest::currentTestFailed())
                 Check();
@@ -221,7 +218,8 @@ private Q_SLOTS:
         while (f.Count(listed) > 0 && rounds < 6) {
             const int files = f.Stored_Files();
             int polls = rounds < 3 ? int(f.random.bounded(200u)) : -1;
-            f.Run_And_Kill({"outbox"}, [&] { return f.Stored_Files() < files || polls-- == 0; });
+            const Round_End end = f.Run_And_Kill({"outbox"}, [&] { return f.Stored_Files() < files || polls-- == 0; });
+            QVERIFY2(end == Round_End::Killed || end == Round_End::Finished, Round_End_Text(end));
             ++rounds;
             Check_Every_Row_Has_Its_File(f.folder);
             if (QTest::currentTestFailed())
@@ -269,7 +267,9 @@ private Q_SLOTS:
         for (int round = 0; round < 5; ++round) {
             const int before = f.Count("SELECT count(*) FROM Outbox");
             const int target = before + 1 + int(f.random.bounded(quint32(qMax(1, (Postings - before) / 4))));
-            if (f.Run_And_Kill(args, [&] { return f.Count("SELECT count(*) FROM Outbox") >= target; }))
+            const Round_End end = f.Run_And_Kill(args, [&] { return f.Count("SELECT count(*) FROM Outbox") >= target; });
+            QVERIFY2(end == Round_End::Killed || end == Round_End::Finished, Round_End_Text(end));
+            if (end == Round_End::Killed)
                 ++killed_midway;
             check_after_start();
             if (QTest::currentTestFailed())

@@ -117,8 +117,8 @@ private Q_SLOTS:
     }
 
     // A step made before the sender was set keeps the shipped placeholder: its
-    // e-mail goes from the settings' sender; an entry posted from the
-    // placeholder before is refused with the settings' message and stays.
+    // e-mail goes from the settings' sender; so does an entry posted from the
+    // placeholder before.
     void a_step_made_before_the_sender_was_set_goes_from_the_settings_sender()
     {
         Workflow_Fixture f;
@@ -146,17 +146,16 @@ private Q_SLOTS:
         const QSqlRecord posted = db.Select_First("SELECT * FROM Outbox WHERE ToEmail = 'ann@example.com'");
         QCOMPARE(posted.value("FromEmail").toString(), QString("owner@example.com"));
         QCOMPARE(posted.value("FromEmailName").toString(), QString("Owner"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
-        QCOMPARE(server.Messages()[0].from, QString("owner@example.com"));
-        QVERIFY(server.Messages()[0].data.contains("From: Owner <owner@example.com>\r\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Texts(),
-                                  QStringList({"The default e-mail address has not been set. Go to settings, set "
-                                               "it, and run this option again."}),
-                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 2, 30000);
+        for (const Received_Mail& mail : server.Messages()) {
+            QCOMPARE(mail.from, QString("owner@example.com"));
+            QVERIFY(mail.data.contains("From: Owner <owner@example.com>\r\n"));
+        }
         Stop_Message_Center();
         QTRY_VERIFY_WITH_TIMEOUT(!Message_Center(), 30000);
-        QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {old_entry}).isEmpty());
-        QCOMPARE(server.Messages().size(), 1);
+        QVERIFY(db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {old_entry}).isEmpty());
+        QCOMPARE(server.Messages().size(), 2);
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "core/Field_Rules.h"
@@ -99,6 +100,150 @@ QString Strip_Blanks(const QString& text)
         --last;
     return text.mid(first, last - first);
 }
+
+// The search routines of a rule read as plainly as they are written down:
+// the text with CR LF put after it, searched and cut as a whole, the line
+// breaks of a value replaced one by one. The routines themselves do not
+// copy the text; what they find must not differ.
+namespace reference {
+
+using Pos = qsizetype;
+
+QString Text_Of(const QVariant& value)
+{
+    return value.isNull() || value.toString().isNull() ? QString("") : value.toString();
+}
+
+bool Null(const QVariant& value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isNull();
+}
+
+Pos In_Str(Pos start, const QString& t, const QString& what)
+{
+    start = qMax<Pos>(start, 1);
+    if (start > t.size())
+        return 0;
+    if (what.isEmpty())
+        return start;
+    const Pos at = t.indexOf(what, start - 1);
+    return at < 0 ? 0 : at + 1;
+}
+
+QChar At(const QString& t, Pos i)
+{
+    return i >= 1 && i <= t.size() ? t.at(i - 1) : QChar();
+}
+
+QString Mid(const QString& t, Pos start, Pos length)
+{
+    return start < 1 || start > t.size() || length < 1 ? QString("") : t.mid(start - 1, length);
+}
+
+QString Replace_Breaks(QString value)
+{
+    for (Pos at = value.indexOf("\r\n"); at >= 0; at = value.indexOf("\r\n", at + 1))
+        value.replace(at, 2, " ");
+    return value;
+}
+
+Pos Label_At(const QString& t, const QVariant& label, const QVariant& after)
+{
+    const Pos anchor = Null(after) || Text_Of(after).isEmpty() ? 0 : In_Str(1, t, Text_Of(after));
+    return Null(label) ? 0 : In_Str(anchor > 0 ? anchor + 1 : 1, t, Text_Of(label));
+}
+
+QString Value(const QVariant& text, const QVariant& label, const QVariant& after, const QVariant& end)
+{
+    const QString t = Text_Of(text) + "\r\n";
+    const Pos pos = Label_At(t, label, after);
+    if (pos == 0)
+        return "";
+    Pos i = pos + Text_Of(label).size() - 1;
+    QChar c;
+    do {
+        if (++i > t.size())
+            return "";
+        c = At(t, i);
+    } while ((c < '!' || c > 'z') && c != '\r');
+    if (c == '\r')
+        return "";
+    const Pos e = Null(end) || Text_Of(end).isEmpty() ? In_Str(i, t, "\r") : In_Str(i + 1, t, Text_Of(end));
+    return Strip_Blanks(Replace_Breaks(e == 0 ? QString("") : Strip_Blanks(Mid(t, i, e - i))));
+}
+
+QString Word(const QVariant& text, const QVariant& label, const QVariant& after, const QString& separator, int n)
+{
+    const QString t = Text_Of(text) + "\r\n";
+    const Pos pos = Label_At(t, label, after);
+    if (pos == 0)
+        return "";
+    // Each scan: on to the next character while go_on holds; nothing at a CR or past the end.
+    bool ok = true;
+    const auto scan = [&](Pos& at, const std::function<bool(QChar)>& go_on) {
+        QChar c;
+        do {
+            c = At(t, ++at);
+            if (at > t.size()) {
+                ok = false;
+                return;
+            }
+        } while (go_on(c) && c != '\r');
+        ok = c != '\r';
+    };
+    Pos i = pos + Text_Of(label).size();
+    scan(i, [](QChar c) { return c < '0' || c > 'z'; });
+    if (!ok)
+        return "";
+    Pos j = i;
+    scan(j, [&](QChar c) { return QString(c) != separator; });
+    for (int word = 0; ok && word < n; ++word)
+        scan(j, [](QChar c) { return c != ' '; });
+    if (!ok)
+        return "";
+    Pos k = j;
+    scan(k, [](QChar c) { return c != ' '; });
+    if (k > t.size())
+        return "";
+    return Strip_Blanks(Mid(t, j, k - j));
+}
+
+QString Line(const QVariant& text, const QVariant& label, const QVariant& instance_value)
+{
+    if (Null(text) || Null(instance_value))
+        return "";
+    bool number = false;
+    const double wanted = Strip_Blanks(instance_value.toString()).toDouble(&number);
+    if (!number || wanted < 1 || wanted != std::floor(wanted) || wanted > 1e9)
+        return "";
+    const QString t = Text_Of(text) + "\r\n";
+    Pos pos = 1;
+    if (!Null(label) && !Text_Of(label).isEmpty()) {
+        const Pos p = In_Str(1, t, Text_Of(label));
+        if (p > 0) {
+            const Pos q = In_Str(p, t, "\n");
+            pos = q > 0 ? q + 1 : 1;
+        }
+    }
+    // The non-empty lines from pos on, in turn.
+    qint64 count = 0;
+    for (;;) {
+        const Pos lf = In_Str(pos, t, "\n");
+        if (lf == 0)
+            return "";
+        if (Strip_Blanks(Mid(t, pos, lf - pos)) == "\r") {
+            pos = lf + 1;
+            if (pos > t.size())
+                return "";
+            continue;
+        }
+        if (++count == qint64(wanted))
+            return Strip_Blanks(Mid(t, pos, lf - 1 - pos));
+        pos = lf + 1;
+    }
+}
+
+} // namespace reference
 
 void Check_Records(const QString& text, const QString& delimiter, Line_Ends ends)
 {
@@ -208,6 +353,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& line : {Line_Instance_Search_Value(body, label, QString::number(size % 7)),
                                 Line_Instance_Search_Value(body, label, end)})
         REQUIRE(line.isEmpty() || (body.contains(line) && !line.contains('\n') && line == Strip_Blanks(line)));
+
+    // As the plain reading finds: also labels that run into the CR LF after the text.
+    const QString text_end = body.right(size % 3) + (size % 2 ? "\r" : "\r\n");
+    for (const QVariant& l : {QVariant(label), QVariant(after), QVariant(end), QVariant(text_end), QVariant()})
+        for (const QVariant& a : {QVariant(after), QVariant(text_end), QVariant(""), QVariant()})
+            for (const QVariant& e : {QVariant(end), QVariant(text_end), QVariant(" "), QVariant()}) {
+                REQUIRE(Label_Search_Value(body, l, a, e) == reference::Value(body, l, a, e));
+                for (int n = 0; n < 3; ++n)
+                    for (const char* separator : {",", " "})
+                        REQUIRE(Label_Search_Word(2, body, l, a, e, separator, n)
+                                == reference::Word(body, l, a, separator, n));
+                REQUIRE(Line_Instance_Search_Value(body, l, e) == reference::Line(body, l, e));
+                REQUIRE(Line_Instance_Search_Value(body, l, QString::number(size % 9))
+                        == reference::Line(body, l, QString::number(size % 9)));
+            }
 
     // The word routines: the words between single blanks of the trimmed text.
     for (const QString& source : {head, body.left(200)}) {

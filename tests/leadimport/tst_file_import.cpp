@@ -231,9 +231,12 @@ private Q_SLOTS:
         QTest::newRow("no heading below the first line")
             << QByteArray("Ann,,Cole,ann@example.com\r\nFirst Name,,Last Name,Email\r\n") << "MS-Windows" << "Comma"
             << defaults << 1 << QStringList{"Ann||Cole|ann@example.com", "First Name||Last Name|Email"} << "";
-        QTest::newRow("no heading below a first blank line")
-            << QByteArray("\r\nFirst Name,,Last Name,Email\r\n") << "MS-Windows" << "Comma" << defaults << 1
-            << QStringList{"First Name||Last Name|Email"} << "";
+        QTest::newRow("a heading below a first blank line")
+            << QByteArray("\r\nFirst Name,,Last Name,Email\r\n") + john_mary_crlf << "MS-Windows" << "Comma"
+            << defaults << 1 << john_mary << heading("First Name, Last Name, Email");
+        QTest::newRow("a heading below a sheet's empty rows")
+            << QByteArray(",,,\r\n , ,,\r\nFirst Name,,Last Name,Email\r\n") + john_mary_crlf << "MS-Windows"
+            << "Comma" << defaults << 1 << john_mary << heading("First Name, Last Name, Email");
     }
     void lines_become_contacts()
     {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QtTest>
 
 #include "leadimport/File_Import.h"
@@ -60,6 +61,58 @@ private Q_SLOTS:
             QCOMPARE(dialogs.Texts(), QStringList{"The file " + path + " could not be deleted."});
         // The contact list is left alone: the user re-selects the group.
         QCOMPARE(window.contact_list_refreshes, 0);
+    }
+
+    // A stray quote makes lines 3 to 5 one lead. A source that deletes its
+    // file when done moves it into the data folder instead, under a name no
+    // source reads, so that the user can mend it and import it again; the
+    // closing message says where. A source that keeps its file keeps it.
+    void a_file_with_lines_read_as_one_lead_is_kept_to_be_mended_data()
+    {
+        QTest::addColumn<bool>("delete_flag");
+        QTest::newRow("a source that deletes its file") << true;
+        QTest::newRow("a source that keeps its file") << false;
+    }
+    void a_file_with_lines_read_as_one_lead_is_kept_to_be_mended()
+    {
+        QFETCH(bool, delete_flag);
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        Database db = folder.Db();
+        const QByteArray content = Stray_Quote_Leads();
+        const QString path = folder.Write_File("leads in/today.csv", content);
+        Add_Contact_Source(db, "Site", {{"Type_Of_Source", "Local File"}, {"Path_For_File", path},
+                                        {"Delete_Remote_File_When_Done", delete_flag}});
+
+        Import_From_Source("Site");
+        QCOMPARE(Contact_Count(db), 3);
+        QVERIFY(window.Was_Shown(4, "3 Records Merged"));
+        const QStringList kept = QDir(folder.Path("data")).entryList(QDir::Files);
+        QCOMPARE(dialogs.messages.size(), 1);
+        const QString joined = "File: " + path + ": lines 3 to 5 were read as one lead, as a quoted field runs "
+                               "over their line ends.";
+        if (!delete_flag) {
+            QVERIFY(QFile::exists(path));
+            QVERIFY(kept.isEmpty());
+            QCOMPARE(dialogs.messages.first().text, joined);
+            return;
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QRegularExpression("^ldata(1\\d{3}|2000)\\.txt$").match(kept.first()).hasMatch());
+        const QString moved = folder.Path("data/" + kept.first());
+        QFile file(moved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QCOMPARE(dialogs.messages.first().text,
+                 joined + "\r\n\r\nFile: " + path + " was not deleted but moved to " + moved
+                     + ", so that the lines read as one lead can be mended and the file imported again.");
+        // The next run does not read it: the source's file is gone.
+        dialogs.messages.clear();
+        Import_From_Source("Site");
+        QCOMPARE(dialogs.Texts(), QStringList{"File: " + path + " does not exits."});
+        QVERIFY(QFile::exists(moved));
     }
 
     void a_missing_local_file_is_reported_and_changes_nothing()

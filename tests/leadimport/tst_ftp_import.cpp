@@ -227,6 +227,37 @@ private Q_SLOTS:
                                                    + folder.Path("data/" + copies.first()) + "."}));
     }
 
+    // A stray quote makes lines 3 to 5 one lead: the file stays on the server
+    // though the source deletes it, and the download is kept in the data
+    // folder, as the closing message says, to be mended.
+    void a_download_with_lines_read_as_one_lead_is_kept_with_the_servers_copy()
+    {
+        Test_Program_Folder folder;
+        Scripted_Dialogs dialogs;
+        Recording_Window window;
+        Ftp_Server server;
+        QVERIFY(server.Started());
+        const QByteArray content = Stray_Quote_Leads();
+        server.Write_File("out/leads.csv", content);
+        Database db = folder.Db();
+        Add_Contact_Source(db, "FTP Site", Ftp_Source(server, "out/leads.csv", true));
+
+        Import_From_Source("FTP Site");
+        QCOMPARE(Contact_Count(db), 3);
+        QVERIFY(server.Has_File("out/leads.csv"));
+        const QStringList copies = Data_Files(folder);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = folder.Path("data/" + copies.first());
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QCOMPARE(dialogs.Texts(),
+                 QStringList{"File: " + copy + ": lines 3 to 5 were read as one lead, as a quoted field runs over "
+                             "their line ends.\r\n\r\nFile: " + copy + ", the download of out/leads.csv, was "
+                             "kept there, and the file on the server was not deleted, so that the lines read as "
+                             "one lead can be mended and the file imported again."});
+    }
+
     void the_download_name_is_drawn_until_free_and_the_draw_ends()
     {
         Test_Program_Folder folder;

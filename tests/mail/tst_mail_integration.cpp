@@ -123,6 +123,9 @@ private Q_SLOTS:
     void the_first_contact_address_of_a_text_wins();
     void a_text_of_many_addresses_lets_the_window_work();
     void the_intake_looks_up_many_addresses_outside_its_transaction();
+    void a_contact_made_while_the_addresses_are_looked_up_is_found_data();
+    void a_contact_made_while_the_addresses_are_looked_up_is_found();
+    void every_count_made_while_the_intake_waits_is_kept();
 };
 
 void tst_mail_integration::matched_mail_becomes_an_email_in_event_with_its_attachments()
@@ -1267,6 +1270,94 @@ void tst_mail_integration::the_intake_looks_up_many_addresses_outside_its_transa
     QCOMPARE(Count(db, "SELECT ContactID FROM Eventhistory WHERE Event_Unique_ID = ?", {many}), int(last));
     QCOMPARE(Count(db, "SELECT count(*) FROM Eventhistory WHERE ContactID = ?", {ann}), 2);
     QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
+}
+
+// A web form's text of ten shares of addresses: while the look-up lets the
+// window work between them, a contact is made for an address of the first
+// share (which the look-up has passed), or one is given that address. The
+// message is filed under it, as a look-up now would find, not under a
+// contact of an address further on, nor left unmatched.
+void tst_mail_integration::a_contact_made_while_the_addresses_are_looked_up_is_found_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("found_further_on");
+    QTest::newRow("made, the look-up finding none") << "made" << false;
+    QTest::newRow("made, the look-up finding one further on") << "made" << true;
+    QTest::newRow("given the address, the look-up finding none") << "given" << false;
+}
+
+void tst_mail_integration::a_contact_made_while_the_addresses_are_looked_up_is_found()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, found_further_on);
+    struct Outcome {
+        int waits = 0;
+        qint64 filed_under = -1, acted_on = 0, further_on = 0;
+        bool acted_before_filing = false;
+    };
+    // The intake of the message, acting in the wait of that number (none: 0).
+    const auto intake = [&](int act_at) {
+        Outcome outcome;
+        Intake_Fixture f;
+        auto& [folder, maildir, clock, dialogs, window, db] = f;
+        db.Execute("INSERT INTO InvalidSearchStrings (Subject_Search_String) VALUES ('Web inquiry')");
+        const qint64 other = Add_Contact(db, "Other", "other@dealer.example");
+        if (found_further_on)
+            outcome.further_on = Add_Contact(db, "Further", "further@dealer.example");
+        const QString id = maildir.Deliver_Content(
+            Message("forms@site.example", "Web inquiry",
+                    Strangers(5) + "early.bird@form.example " + Strangers(10 * Body_Addresses_Per_Look_Up)
+                        + "further@dealer.example"));
+        Set_Wait_Observer([&] {
+            if (++outcome.waits != act_at)
+                return;
+            outcome.acted_before_filing =
+                Count(db, "SELECT count(*) FROM Eventhistory WHERE Event_Unique_ID = ?", {id}) == 0;
+            if (meanwhile == "made") {
+                outcome.acted_on = Add_Contact(db, "Early", "Early.Bird@Form.example");
+            } else {
+                db.Execute("UPDATE Contacts SET Email = 'Early.Bird@Form.example' WHERE ID = ?", {other});
+                outcome.acted_on = other;
+            }
+        });
+        Mapi_Sign_On();
+        Get_Mapi_Email();
+        Set_Wait_Observer({});
+        MAPISession1().SignOff();
+        const QVariant contact = db.Scalar("SELECT ContactID FROM Eventhistory WHERE Event_Unique_ID = ?", {id});
+        outcome.filed_under = contact.isNull() ? 0 : contact.toLongLong();
+        return outcome;
+    };
+    // Counted once without acting: the look-up's waits are all but the last
+    // few (its batch's commit and the wait after the batch).
+    const Outcome counted = intake(0);
+    QCOMPARE(counted.filed_under, counted.further_on);
+    QVERIFY2(counted.waits > 10, qPrintable(QString::number(counted.waits)));
+    const Outcome acted = intake(counted.waits - 4);
+    QVERIFY(acted.acted_on != 0);
+    QVERIFY(acted.acted_before_filing);
+    QCOMPARE(acted.filed_under, acted.acted_on);
+}
+
+// Counts made by other commands while the intake waits, also while a
+// batch's commit lets the window work, are kept with the intake's own.
+void tst_mail_integration::every_count_made_while_the_intake_waits_is_kept()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    for (int i = 0; i < 3; ++i)
+        maildir.Deliver_Content(Message(QString("stranger%1@site.example").arg(i), "Question", "Hello"));
+    int counted = 0;
+    Set_Wait_Observer([&] {
+        Add_Stats("Email Convert", 1);
+        ++counted;
+    });
+    Mapi_Sign_On();
+    Get_Mapi_Email();
+    Set_Wait_Observer({});
+    QVERIFY(counted > 0);
+    QCOMPARE(Count(db, "SELECT sum(NumOfEvents) FROM Stats WHERE Event = 'Email Convert'"), counted);
+    QCOMPARE(Count(db, "SELECT sum(NumOfEvents) FROM Stats WHERE Event = 'Added to Unmatched'"), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_mail_integration)

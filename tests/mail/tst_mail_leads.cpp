@@ -54,6 +54,7 @@ class tst_mail_leads : public QObject {
 private Q_SLOTS:
     void a_lead_becomes_a_contact_and_a_second_lead_only_an_event();
     void leads_without_an_address_each_get_their_own_contact();
+    void a_long_lead_is_searched_while_the_window_works();
 };
 
 void tst_mail_leads::a_lead_becomes_a_contact_and_a_second_lead_only_an_event()
@@ -147,6 +148,49 @@ void tst_mail_leads::leads_without_an_address_each_get_their_own_contact()
     QCOMPARE(db.Scalar("SELECT ContactID FROM Eventhistory WHERE Event_Unique_ID = ?", {b}).toLongLong(),
              contacts.at(1).value("ID").toLongLong());
     QCOMPARE(contacts.at(1).value("FirstName").toString(), QString("Bo"));
+}
+
+// A lead e-mail of megabytes (a long thread quoted below the lead) is
+// searched by its rules before its batch begins, the window handling its
+// events once more than for a short one, and filed with what they find.
+void tst_mail_leads::a_long_lead_is_searched_while_the_window_works()
+{
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    Add_AutoLeads(db);
+    Mapi_Sign_On();
+    const auto lead = [](const QString& name, const QString& email, int quoted_lines) {
+        QByteArray text = "From: notify@autoleads.example\nSubject: New AutoLeads Inquiry\n\nName: " + name.toUtf8()
+                          + "\nEmail: " + email.toUtf8() + "\nProduct: Sedan\n";
+        for (int i = 0; i < quoted_lines; ++i)
+            text += "> Earlier in this thread, line " + QByteArray::number(i) + " of what was said.\n";
+        return text;
+    };
+    // The waits of an intake of one lead from its beginning until its batch begins
+    // (panel 6 shows the progress as the intake begins, and again as the batch does).
+    const auto waits_before_its_batch = [&](const QByteArray& message) {
+        maildir.Deliver_Content(message);
+        const qsizetype shown = window.panel_history.value(6).size();
+        int waits = 0;
+        Set_Wait_Observer([&] {
+            if (window.panel_history.value(6).size() == shown + 1)
+                ++waits;
+        });
+        Get_Mapi_Email();
+        Set_Wait_Observer({});
+        return waits;
+    };
+    waits_before_its_batch(lead("Ann Lee", "ann.lee@example.com", 0));
+    const int short_lead = waits_before_its_batch(lead("Bo Kim", "bo.kim@example.com", 0));
+    const int long_lead = waits_before_its_batch(lead("Cy Tan", "cy.tan@example.com", 8000));
+    QCOMPARE(long_lead, short_lead + 1);
+    const QSqlRecord contact = db.Select_First("SELECT * FROM Contacts WHERE Email = 'cy.tan@example.com'");
+    QCOMPARE(contact.value("FirstName").toString(), QString("Cy"));
+    QCOMPARE(contact.value("LastName").toString(), QString("Tan"));
+    QCOMPARE(contact.value("Product").toString(), QString("Sedan"));
+    QCOMPARE(contact.value("Import_Source").toString(), QString("AutoLeads"));
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 3);
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.Texts().join("\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_mail_leads)

@@ -258,33 +258,51 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments").toInt(), 0);
     }
 
-    // Rows still from the shipped placeholder sender are held and said once;
-    // the others go.
-    void rows_from_the_placeholder_sender_are_refused()
+    // Rows posted while the settings' sender was still the shipped
+    // placeholder: with the settings' sender still unset the batch says so
+    // and sends nothing; once it is set they go from it, as a posting now
+    // would, and are filed under it.
+    void rows_posted_under_the_placeholder_go_from_the_sender_set_later()
     {
         Smtp_Test_Server server;
         QVERIFY(server.Started());
         Sending_Fixture f(server.Port());
+        Update_Settings([](Program_Settings& s) { s.DefaultEmailAddress = Placeholder_Default_Email_Address; });
         QList<qint64> placeholder;
         for (const char* to : {"ann@example.com", "bob@example.com"}) {
             placeholder << f.Add_Row(to, "From nobody");
-            f.folder.Db().Execute("UPDATE Outbox SET FromEmail = ? WHERE ID = ?",
+            f.folder.Db().Execute("UPDATE Outbox SET FromEmail = ?, FromEmailName = 'Your Name' WHERE ID = ?",
                                   {QString(Placeholder_Default_Email_Address), placeholder.last()});
         }
-        const qint64 fine = f.Add_Row("cy@example.com", "Fine");
+        f.Add_Row("cy@example.com", "Its own sender");
         SMTP_Sender sender;
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.Texts(), QStringList({"The default e-mail address has not been set. Go to settings, set it, "
                                                  "and run this option again."}));
         QCOMPARE(f.dialogs.messages[0].title, QString(Program_Title));
-        QVERIFY(!f.Row_Exists(fine));
-        f.clock.Advance(600);
+        QCOMPARE(f.Rows(), 3);
+
+        Update_Settings([](Program_Settings& s) {
+            s.DefaultEmailAddress = "owner@example.com";
+            s.DefaultEmailName = "Owner";
+        });
         sender.Send_All_Messages();
         QCOMPARE(f.dialogs.messages.size(), 1);
-        for (const qint64 id : placeholder)
-            QVERIFY(f.Row_Exists(id));
-        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
-        QCOMPARE(server.Messages()[0].to, QStringList({"cy@example.com"}));
+        QCOMPARE(f.Rows(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 3, 30000);
+        QMap<QString, Received_Mail> by_recipient;
+        for (const Received_Mail& mail : server.Messages())
+            by_recipient.insert(mail.to.value(0), mail);
+        for (const char* to : {"ann@example.com", "bob@example.com"}) {
+            QCOMPARE(by_recipient.value(to).from, QString("owner@example.com"));
+            QVERIFY(by_recipient.value(to).data.contains("From: Owner <owner@example.com>\r\n"));
+        }
+        QCOMPARE(by_recipient.value("cy@example.com").from, QString("sales@example.com"));
+        QStringList senders;
+        for (const QSqlRecord& event : f.History())
+            senders << event.value("Sender").toString();
+        senders.sort();
+        QCOMPARE(senders, QStringList({"owner@example.com", "owner@example.com", "sales@example.com"}));
     }
 
     void a_row_whose_file_is_gone_is_held_and_the_others_go()

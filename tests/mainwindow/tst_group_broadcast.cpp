@@ -2,6 +2,7 @@
 // contact with an address, the status window while it runs, the contacts
 // skipped, the group commands off meanwhile, and the ways it ends early.
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -245,6 +246,39 @@ private Q_SLOTS:
         QCOMPARE(f.group_commands, QList<bool>({false, false, false}));
         QVERIFY(f.C<Key_Toolbar>("Toolbar1")->Button("APB")->isEnabled());
         QCOMPARE(f.s.dialogs.Texts(), QStringList({Question, Closing}));
+    }
+
+    // The pane keeps its files for the whole run: left and opened again it
+    // shows every file the next broadcast carries, and a file already in its
+    // list is not added again.
+    void the_files_kept_for_the_next_broadcast_are_shown()
+    {
+        Broadcast_Fixture f;
+        f.Contact("Ann", "Abbot", "ann@example.com");
+        const QString brochure = f.s.folder.Write_File("files/brochure.pdf", "PDF");
+        const QString prices = f.s.folder.Write_File("files/prices.txt", "prices");
+        f.Start();
+        f.Open_Broadcast("Hi", "Text", {brochure});
+        f.Schedule();
+        QCOMPARE(f.Outbox().size(), 1);
+        auto* box = f.C<QComboBox>("ListScheduleAttachments");
+        // What the box shows: its entry shown, or with none, the names it holds.
+        const auto shown = [box] { return box->currentIndex() >= 0 ? box->currentText() : box->placeholderText(); };
+        QCOMPARE(shown(), QString("brochure.pdf"));
+
+        Click_Row(f.C<List_View>("ListContacts"), f.C<List_View>("ListContacts")->Row_At(1));
+        QCOMPARE(f.w->Current_Detail_Frame(), Frame(f.w, "frameContactDetails"));
+        f.Open_Broadcast("Hi again", "More text", {brochure, prices});
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(shown(), QString("brochure.pdf, prices.txt"));
+        f.Schedule();
+        const QList<QSqlRecord> files =
+            f.s.Db().Select("SELECT Attachment_Name FROM Outbox_Attachments WHERE Outbox_ID = ? ORDER BY ID",
+                            {f.Outbox().last().value("ID")});
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].value(0).toString(), QString("brochure.pdf"));
+        QCOMPARE(files[1].value(0).toString(), QString("prices.txt"));
+        QCOMPARE(shown(), QString("brochure.pdf, prices.txt"));
     }
 
     void a_contact_gone_from_the_table_is_passed_over()

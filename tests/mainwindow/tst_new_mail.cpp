@@ -183,6 +183,37 @@ private Q_SLOTS:
         QCOMPARE(m.s.dialogs.Texts(), QStringList(3, "There are no contacts for this selection"));
     }
 
+    // The count of listed contacts on the status bar follows the contacts
+    // that come in: a lead e-mail filed as a new contact, an unmatched e-mail
+    // converted to one.
+    void the_contact_count_follows_leads_and_converted_emails()
+    {
+        Window_With_Mail_Store m;
+        Database db = m.s.Db();
+        Add_Alice_And_Frank(db);
+        const qint64 site = db.Insert(
+            "INSERT INTO EmailContactImports (Name_Of_Site, Search_String_On_Subject_Line) VALUES ('Web', 'New lead')");
+        db.Execute("INSERT INTO EmailImportFieldsInfo (Email_Import_ID, Event_Field, Import_Type, Label) "
+                   "VALUES (?, 'Email', 'Label Search', 'Email:')",
+                   {site});
+        frmContactSystem& w = m.Start();
+        QCOMPARE(Panel(w, 2)->text(), QString("2"));
+
+        m.maildir.Deliver_Content("From: site@web.example\nSubject: New lead\n\nEmail: gina@example.com\n");
+        m.C<QAction>("mnu_Get_Mapi_Mail")->trigger();
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 3);
+        QCOMPARE(Panel(w, 2)->text(), QString("3"));
+
+        m.maildir.Deliver("plain.eml");
+        m.C<QAction>("mnu_Get_Mapi_Mail")->trigger();
+        w.TabStrip1_Click(3);
+        Click_Row(m.C<List_View>("ListUnmatched"), m.C<List_View>("ListUnmatched")->Row_At(1));
+        Click_Tool(&w, "ToolUnmatchedActions", "Convert");
+        QCOMPARE(db.Scalar("SELECT count(*) FROM Contacts").toInt(), 4);
+        QCOMPARE(Panel(w, 2)->text(), QString("4"));
+        QVERIFY2(m.s.dialogs.messages.isEmpty(), qPrintable(m.s.dialogs.Texts().join("\n")));
+    }
+
     void the_start_up_fetch_shows_the_sign_for_the_mail_it_filed()
     {
         Window_With_Mail_Store m;

@@ -10,11 +10,15 @@
 #include "core/Outbox_Posting.h"
 #include "core/Settings.h"
 #include "mail/Outbox_List_Rows.h"
+#include "mail/Outbox_Sending.h"
+#include "mail/SMTP_Sender.h"
+#include "mail/SMTP_Session.h"
 #include "mainwindow/frmContactSystem.h"
 #include "mainwindow/pages/Outbox_Page.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "tests/support/Find_Control.h"
+#include "tests/support/Smtp_Test_Server.h"
 #include "tests/support/Test_Maildir.h"
 #include "tests/support/Test_Support.h"
 #include "widgets/Key_Toolbar.h"
@@ -389,6 +393,75 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.messages[0].text.startsWith("This e-mail is no longer in the outbox"));
         QDirIterator stored(f.folder.Path("Attachments"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
+    }
+
+    // The user edits or deletes the entry while the sender waits on a slow
+    // server for it: the change is refused and said; what goes is what was
+    // read, and it is filed as it went.
+    void an_entry_being_sent_is_not_changed_under_its_sender_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("edit") << "edit" << "This e-mail is being sent now, as it was before your changes";
+        QTest::newRow("delete") << "delete" << "This e-mail is being sent now; it cannot be deleted.";
+        QTest::newRow("delete all") << "delete all" << "An e-mail of the outbox is being sent now; nothing was deleted.";
+    }
+    void an_entry_being_sent_is_not_changed_under_its_sender()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, refusal);
+        Smtp_Test_Server server(Smtp_Test_Server::Mode::Slow);
+        QVERIFY(server.Started());
+        Outbox_Tab_Fixture f;
+        // The peer is a process of its own: the sender's waits are real time.
+        f.clock.real_time_waits = true;
+        Update_Settings([](Program_Settings& s) {
+            s.SMTP_Server = "127.0.0.1";
+            s.DefaultEmailAddress = "owner@example.com";
+        });
+        GlobalVariables::Message_Center_Running = true;
+        SMTP_Session::Set_Port_Override(server.Port());
+        const auto no_override = qScopeGuard([] { SMTP_Session::Set_Port_Override(0); });
+        // The rows are the contact's with ID 1.
+        f.folder.Db().Execute("INSERT INTO Contacts (ID, FirstName, Email) VALUES (1, 'Ann', 'ann@example.com')");
+        const qint64 a = f.Add_Row("ann@example.com", f.clock.Now().addSecs(-600), -30, "Email Out", "As posted");
+        f.Fill();
+        QCOMPARE(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text(), QString::number(a));
+
+        bool acted = false;
+        Set_Wait_Observer([&] {
+            if (acted || Outbox_Row_Being_Sent().isEmpty())
+                return;
+            acted = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    if (action == "edit") {
+                        Control<QLineEdit>(&f.window, "txtFrameOutbox_Subject")->setText("Edited");
+                        f.Page()->Save_Outbox_Email();
+                    } else if (action == "delete") {
+                        f.Page()->ToolOutbox_ButtonClick("Delete");
+                    } else {
+                        f.Page()->ToolOutboxAll_ButtonClick("DeleteAll");
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        const auto no_observer = qScopeGuard([] { Set_Wait_Observer({}); });
+        SMTP_Sender sender;
+        sender.Send_All_Messages();
+        QVERIFY(acted);
+        QVERIFY2(f.dialogs.Shown(refusal), qPrintable(f.dialogs.Texts().join("\n")));
+        QCOMPARE(sender.Sent_In_Last_Batch(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Messages().size(), 1, 30000);
+        QVERIFY(server.Messages()[0].data.contains("Subject: As posted\r\n"));
+        const QList<QSqlRecord> filed = f.folder.Db().Select("SELECT EventSubject FROM Eventhistory");
+        QCOMPARE(filed.size(), 1);
+        QCOMPARE(filed[0].value(0).toString(), QString("As posted"));
+        QVERIFY(!f.Exists(a));
+        // It went: it has left the list and the editor.
+        QCOMPARE(f.List()->Row_Count(), 0);
+        QVERIFY(Control<QLineEdit>(&f.window, "txtFrameOutbox_ID")->text().isEmpty());
     }
 
     void process_workflows_posts_and_lists_the_due_steps()

@@ -9,6 +9,7 @@
 #include "core/Data_Access.h"
 #include "core/GlobalVariables.h"
 #include "core/List_Rows.h"
+#include "mainwindow/frames/Record_Call_Frame.h"
 #include "mainwindow/pages/ToDo_Page.h"
 #include "platform/Dialogs.h"
 #include "tests/mainwindow/Main_Window_Test_Support.h"
@@ -348,6 +349,60 @@ private Q_SLOTS:
             QCOMPARE(f.C<QLineEdit>("txtContact_ID")->text(), QString::number(f.bob));
         }
         QVERIFY(f.s.dialogs.messages.isEmpty());
+    }
+
+    // The contact moved to another product after the entry was posted: the
+    // entry is done under its own product and step, where its workflow goes on.
+    void an_entry_is_recorded_under_its_own_product()
+    {
+        Record_Fixture f;
+        f.Add_Entry(f.ann, "Call Out", "Call Ann", 10, 1, 3);
+        f.Start();
+        f.Open_ToDo_Tab();
+        Click_Row(f.ToDo(), f.ToDo()->Row_At(1));
+        f.s.Db().Execute("UPDATE Contacts SET Product = 'Gadget' WHERE ID = ?", {f.ann});
+        Click_Tool(f.w, "ToolRecord", "Record");
+        const QList<QSqlRecord> history = f.History(f.ann);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history[0].value("Event_Product").toString(), QString("Car"));
+        QCOMPARE(history[0].value("Timeline_Step_Number").toInt(), 3);
+    }
+
+    // Each entry is done once: when the next one cannot be shown the frame
+    // is cleared, and an entry no longer in the outbox is not recorded.
+    void an_entry_is_recorded_once_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("the next entry's contact gone")
+            << "next contact gone" << QStringList({"The contact related to this Todo no longer exists!"});
+        QTest::newRow("the entry deleted elsewhere")
+            << "entry gone" << QStringList({"This call or to-do is no longer in the outbox."});
+    }
+    void an_entry_is_recorded_once()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, said);
+        Record_Fixture f;
+        const qint64 first = f.Add_Entry(f.ann, "Call Out", "Call Ann", 10, 1, 2);
+        f.Add_Entry(f.bob, "To Do", "Write to Bob", 9, 2, 2);
+        f.Start();
+        f.Open_ToDo_Tab();
+        Click_Row(f.ToDo(), f.ToDo()->Row_At(1));
+        if (meanwhile == "next contact gone")
+            f.s.Db().Execute("DELETE FROM Contacts WHERE ID = ?", {f.bob});
+        else
+            f.s.Db().Execute("DELETE FROM Outbox WHERE ID = ?", {first});
+        Click_Tool(f.w, "ToolRecord", "Record");
+        QCOMPARE(f.s.dialogs.Texts(), said);
+        QVERIFY(f.C<QLineEdit>("txtFrameRecordCall_Subject")->text().isEmpty());
+        QVERIFY(!f.C<Key_Toolbar>("ToolRecord")->Button("Record")->isEnabled());
+        Click_Tool(f.w, "ToolRecord", "Record");
+        QVERIFY(!f.C<Record_Call_Frame>("frameRecordCall")->Record_Event_From_Frame());
+        QCOMPARE(f.s.dialogs.Texts(), said);
+        const int recorded = meanwhile == "next contact gone" ? 1 : 0;
+        QCOMPARE(f.History(f.ann).size(), recorded);
+        QCOMPARE(f.s.Db().Scalar("SELECT count(*) FROM Stats WHERE Event LIKE 'Event History: %'").toInt(), recorded);
     }
 
     void deleting_a_contacts_outbox_entries_asks_first()

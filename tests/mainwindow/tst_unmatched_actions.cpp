@@ -116,6 +116,11 @@ private Q_SLOTS:
         ids.sort();
         QCOMPARE(QStringList({events[0].value("Event_Unique_ID").toString(), events[1].value("Event_Unique_ID").toString()}),
                  ids);
+        // Each keeps the sender it came from, as the intake files it.
+        for (const QSqlRecord& event : events)
+            QCOMPARE(event.value("Sender").toString(),
+                     QString(event.value("Event_Unique_ID").toString() == first ? "ann@example.com"
+                                                                                : "ANN@example.com"));
         const qint64 with_file =
             f.db.Scalar("SELECT ID FROM Eventhistory WHERE Event_Unique_ID = ?", {second}).toLongLong();
         QCOMPARE(f.db.Scalar("SELECT Link_ID FROM Attachments WHERE Link_Database = 'E'").toLongLong(), with_file);

@@ -27,6 +27,15 @@ struct Composer_Stand_In : Main_Window_Planning {
     QList<Quote_Email> quotes;
 };
 
+// The row of the product in a grid's model (the quote's or the catalog's); -1 when none.
+int Row_Of(const QAbstractItemModel* model, const QString& product)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, Product_Catalog_Model::Product).data().toString() == product)
+            return row;
+    return -1;
+}
+
 struct Quote_Fixture : Planning_Fixture {
     Composer_Stand_In composer;
     qint64 ann = 0;
@@ -56,14 +65,7 @@ struct Quote_Fixture : Planning_Fixture {
         return window;
     }
     QTableView* Grid() const { return Product_Catalog_Quote_Window()->findChild<QTableView*>("QuoteGrid"); }
-    int Row_Of(const QString& product) const
-    {
-        QAbstractItemModel* model = Grid()->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            if (model->index(row, Product_Catalog_Model::Product).data().toString() == product)
-                return row;
-        return -1;
-    }
+    int Row_Of(const QString& product) const { return ::Row_Of(Grid()->model(), product); }
     // Space on the product's tick, as the user does it.
     void Tick(const QString& product)
     {
@@ -201,10 +203,7 @@ private Q_SLOTS:
         Product_Catalog_Model catalog;
         QVERIFY(catalog.Reload());
         const auto set = [&](const QString& product, int column, const QString& value) {
-            for (int row = 0; row < catalog.rowCount(); ++row)
-                if (catalog.index(row, Product_Catalog_Model::Product).data().toString() == product)
-                    return catalog.setData(catalog.index(row, column), value);
-            return false;
+            return catalog.setData(catalog.index(::Row_Of(&catalog, product), column), value);
         };
         QVERIFY(set("A", Product_Catalog_Model::Selected, "Yes"));
         QVERIFY(set("C", Product_Catalog_Model::Selected, "No"));
@@ -218,6 +217,51 @@ private Q_SLOTS:
         QCOMPARE(f.composer.quotes[0].Products, QString(", C, B2"));
         QCOMPARE(f.composer.quotes[0].Message.split("\r\n").mid(2),
                  QStringList({"----", "C $99.00", "----", "B2 $1,234.50", "----", "Prices may change"}));
+    }
+
+    // The catalog changes a price and deletes a product while the quote
+    // window is open: the quote takes the grid's ticks and order with the
+    // catalog's values as they are now, and leaves the deleted product out;
+    // the grid shows the same.
+    void the_quote_takes_the_catalogs_values_as_they_are_now()
+    {
+        Quote_Fixture f;
+        f.Open(f.ann);
+        f.Tick("C");
+        f.Tick("B");
+        f.Type_Order("B", "1");
+        f.Tick("A");
+        Product_Catalog_Model catalog;
+        QVERIFY(catalog.Reload());
+        const auto row_of = [&](const QString& product) { return ::Row_Of(&catalog, product); };
+        QVERIFY(catalog.setData(catalog.index(row_of("B"), Product_Catalog_Model::Price), "2000"));
+        QVERIFY(catalog.setData(catalog.index(row_of("B"), Product_Catalog_Model::Order), "7"));
+        f.dialogs.answers << vbOK;
+        QVERIFY(catalog.Delete_Product(row_of("A")));
+        // Another copy of the program changes a price: the quote reads it all the same.
+        f.db.Execute("UPDATE Products SET Price = 120 WHERE Product = 'C'");
+        f.dialogs.messages.clear();
+        QCOMPARE(f.Row_Of("A"), -1);
+        QCOMPARE(f.Grid()->model()->index(f.Row_Of("B"), Product_Catalog_Model::Price).data().toString(),
+                 QString("2000.00"));
+        QCOMPARE(f.Grid()->model()->index(f.Row_Of("B"), Product_Catalog_Model::Order).data().toString(),
+                 QString("1"));
+        f.Create_Quote();
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
+        QCOMPARE(f.composer.quotes.size(), 1);
+        QCOMPARE(f.composer.quotes[0].Products, QString(", C, B"));
+        QCOMPARE(f.composer.quotes[0].Message.split("\r\n").mid(2),
+                 QStringList({"----", "C $120.00", "----", "B $2,000.00", "----", "Prices may change"}));
+
+        // With every ticked product deleted, there is nothing to quote.
+        for (const QString product : {"B", "C"}) {
+            f.dialogs.answers << vbOK;
+            QVERIFY(catalog.Delete_Product(row_of(product)));
+        }
+        f.dialogs.messages.clear();
+        f.Create_Quote();
+        QCOMPARE(f.dialogs.Texts(), QStringList({No_Products}));
+        QCOMPARE(f.composer.quotes.size(), 1);
     }
 
     void refusals_data()

@@ -4,8 +4,10 @@
 
 #include <QPlainTextEdit>
 #include <QtTest>
+#include <utility>
 
 #include "leadimport/Email_Lead_Import.h"
+#include "platform/Clock.h"
 #include "tests/planning/Planning_Test_Support.h"
 #include "tests/support/Recording_Main_Window.h"
 #include "tests/support/Window_Test_Main.h"
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void the_tester_lists_the_parts_as_extracted();
     void every_rule_gives_its_lines();
     void choosing_a_search_type_alone_is_saved_and_tested();
+    void a_report_comes_only_to_the_filter_still_shown();
     void removing_rules();
     void deleting_a_filter();
     void a_filter_whose_delete_fails_keeps_its_rules();
@@ -320,6 +323,38 @@ void tst_email_filters::every_rule_gives_its_lines()
     const QSqlRecord contact = f.db.Select_First("SELECT * FROM Contacts WHERE ID = ?", {lead.Contact_ID});
     QCOMPARE(contact.value("FirstName").toString(), QString("John"));
     QCOMPARE(contact.value("LastName").toString(), QString("Smith"));
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+// The tester searches the pattern while the window works: a report whose
+// filter the user left meanwhile for another is not shown over that one.
+void tst_email_filters::a_report_comes_only_to_the_filter_still_shown()
+{
+    Planning_Fixture f;
+    Planning_Tree* tree = Open_Filters(f);
+    const QString other = Create_Filter(f, tree, "Other");
+    Add_Rule(tree, other, "Company");
+    Fill_Rule(f, "Label Search", "Employer:", "", "");
+    const QString id = Create_Filter(f, tree, "Site");
+    Add_Rule(tree, id, "Name");
+    Fill_Rule(f, "Label Search", "Name:", "", "");
+    f.Find<QPlainTextEdit>("txtFrameImportEmail_Test_Pattern")->setPlainText(Sample);
+    Click_Test(f);
+    QCOMPARE(Result(f), Heading + "Firstname = john\nLastname = SMITH\n");
+
+    bool left = false;
+    Set_Wait_Observer([&] {
+        if (std::exchange(left, true))
+            return;
+        QMetaObject::invokeMethod(
+            qApp, [&] { Click_Node(tree, "ISH" + other + Sep + "Company"); }, Qt::QueuedConnection);
+    });
+    f.Find<QPlainTextEdit>("txtFrameImportEmail_Result")->clear();
+    Click_Test(f);
+    Set_Wait_Observer({});
+    QVERIFY(left);
+    QCOMPARE(f.Line("txtFrameImportEmail_SiteID")->text(), other);
+    QCOMPARE(Result(f), QString());
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 

@@ -362,6 +362,32 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM Inventory WHERE Product_ID = ?", {fixture.ford}).toInt(), 2);
         QVERIFY(fixture.dialogs.messages.isEmpty());
     }
+
+    // The catalog deletes the chosen product (it has no records) while the
+    // window is open: Add Item stores nothing no window could show, says
+    // why, and the list shows the catalog's products.
+    void add_item_under_a_product_deleted_meanwhile_is_refused()
+    {
+        Two_Products fixture;
+        frmInventoryListing window;
+        window.show();
+        auto* products = Control<QComboBox>(&window, "lstProducts");
+        QCOMPARE(products->currentText(), QString("Ford"));
+        Product_Catalog_Model catalog;
+        QVERIFY(catalog.Reload());
+        fixture.dialogs.answers << vbOK;
+        QVERIFY(catalog.Delete_Product(0));
+        QTest::mouseClick(Control<QPushButton>(&window, "Add_Item"), Qt::LeftButton);
+        QVERIFY(Stored(fixture.folder).isEmpty());
+        QCOMPARE(fixture.dialogs.Texts().size(), 2);
+        QVERIFY(fixture.dialogs.Texts()[1].startsWith("This product has been deleted from the catalog; no item "
+                                                     "was added."));
+        QCOMPARE(products->count(), 1);
+        QCOMPARE(products->currentText(), QString("Jeep"));
+        // The product left is the one added to.
+        window.Add_Item_Click();
+        QCOMPARE(fixture.folder.Db().Scalar("SELECT Product_ID FROM Inventory").toLongLong(), fixture.jeep);
+    }
 };
 
 WINDOW_TEST_MAIN(tst_inventory_listing)

@@ -801,6 +801,39 @@ private Q_SLOTS:
         QVERIFY2(real.elapsed() < 60000, qPrintable(QString::number(real.elapsed())));
     }
 
+    // Work of its own accord that a wait's loop picks up runs once the
+    // outermost wait under way has ended, not inside it; outside every wait
+    // it runs as the loop picks it up. Its context gone first, it is dropped.
+    void work_run_outside_waits_begins_after_the_outermost_wait()
+    {
+        Test_Clock clock;
+        QStringList order;
+        QObject context;
+        Run_Outside_Waits(&context, [&] { order << "work"; });
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                Let_Events_Run();
+                order << "inner wait ended";
+            },
+            Qt::QueuedConnection);
+        Time_Pause(1);
+        order << "outer wait ended";
+        QTRY_COMPARE(order, QStringList({"inner wait ended", "outer wait ended", "work"}));
+
+        Run_Outside_Waits(&context, [&] { order << "outside"; });
+        QTRY_COMPARE(order.last(), QString("outside"));
+
+        auto gone = std::make_unique<QObject>();
+        bool ran = false;
+        Run_Outside_Waits(gone.get(), [&] { ran = true; });
+        QMetaObject::invokeMethod(qApp, [&] { gone.reset(); }, Qt::QueuedConnection);
+        Time_Pause(1);
+        Run_Outside_Waits(&context, [&] { order << "after the one dropped"; });
+        QTRY_COMPARE(order.last(), QString("after the one dropped"));
+        QVERIFY(!ran);
+    }
+
     void work_run_letting_events_runs_aside_and_hands_back_its_failure()
     {
         // The work ends only once an event of this thread was handled.

@@ -48,3 +48,9 @@ bool Recording_Window::Was_Shown(int panel, const QString& text) const
             return true;
     return false;
 }
+
+QByteArray Stray_Quote_Leads()
+{
+    return "Ann,,Cole,ann@example.com\r\nBob,,Dee,bob@example.com\r\n\"Cy,,Lee,cy@example.com\r\n"
+           "Di,,Fox,di@example.com\r\nEd,,Gee,19\"\r\n";
+}

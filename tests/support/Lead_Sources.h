@@ -2,6 +2,7 @@
 // Fixtures for the lead-file tests: file import sources, a main window stand-in
 // that records its status panels in order, and contact read-back.
 
+#include <QByteArray>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -14,6 +15,10 @@
 // Adds a ContactSources row; unset columns keep the table's defaults
 // (positions 1 to 4 for first name, middle initial, last name and e-mail).
 qint64 Add_Contact_Source(Database& db, const QString& name, const QVariantMap& values);
+
+// Five leads, a stray quote opening the third and an inch mark ending the
+// fifth: lines 3 to 5 are read as one lead.
+QByteArray Stray_Quote_Leads();
 
 // Every contact as "FirstName|MiddleInitial|LastName|Email", by ID.
 QStringList Contact_Keys(Database& db);
