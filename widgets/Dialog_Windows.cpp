@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QPointer>
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "widgets/Dialog_Wait.h"
 
@@ -112,6 +113,7 @@ QString Show_File_Dialog(File_Dialog_Kind kind, const QString& title, const QStr
                          const QString& start)
 {
     QWidget* parent = Parent_Window();
+    const Known_Wait wait("A file dialog");
     if (kind == File_Dialog_Kind::Open)
         return QFileDialog::getOpenFileName(parent, title, start, filter);
     if (kind == File_Dialog_Kind::Save)

@@ -580,16 +580,11 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'batch'").toInt(), committed ? 1 : 0);
         QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'typed while it was shown'").toInt(), 2);
 
-        // Outside a transaction a box is shown at once; a question always is.
+        // Outside a transaction a box is shown at once. (A question is never
+        // asked inside one: tst_waits.)
         dialogs.messages.clear();
         Message_Box("Now");
         QCOMPARE(dialogs.Texts(), QStringList({"Now"}));
-        {
-            Database_Transaction asking(db);
-            dialogs.answers << int(vbNo);
-            QCOMPARE(Message_Box("Sure?", vbYesNo), int(vbNo));
-            QCOMPARE(dialogs.Texts(), QStringList({"Now", "Sure?"}));
-        }
     }
 
     void a_new_database_holds_every_table_and_the_shipped_rows()
