@@ -72,13 +72,18 @@ int waits_under_way = 0;
 QList<std::pair<QPointer<QObject>, std::function<void()>>> outside_waits;
 
 // A wait that lets events run begins: told to the window side, and to a
-// test's observer unless it is a dialog's (Known_Wait).
-void Begin_Wait(bool observed)
+// test's observer unless it is a dialog's (Known_Wait). True when it is
+// counted among the waits under way.
+bool Begin_Wait(bool observed)
 {
     if (wait_hook)
         wait_hook(true);
-    if (!observed)
-        return;
+    const bool counted = On_Application_Thread();
+    if (!observed) {
+        if (counted)
+            ++waits_under_way;
+        return counted;
+    }
     // Not again from a wait the observer itself runs into; a copy, as
     // the observer may put another in its place.
     static bool observing = false;
@@ -88,32 +93,29 @@ void Begin_Wait(bool observed)
         observer();
         observing = false;
     }
+    if (counted)
+        ++waits_under_way;
+    return counted;
 }
 
-void End_Wait()
+void End_Wait(bool counted)
 {
     if (wait_hook)
         wait_hook(false);
+    if (counted && --waits_under_way == 0)
+        for (auto& [context, work] : std::exchange(outside_waits, {}))
+            if (context)
+                Run_Outside_Waits(context, std::move(work));
 }
 
 // One wait that lets events run, from its beginning to its end.
 class Wait_Scope {
 public:
     Wait_Scope()
-        : counted_(On_Application_Thread())
+        : counted_(Begin_Wait(true))
     {
-        Begin_Wait(true);
-        if (counted_)
-            ++waits_under_way;
     }
-    ~Wait_Scope()
-    {
-        End_Wait();
-        if (counted_ && --waits_under_way == 0)
-            for (auto& [context, work] : std::exchange(outside_waits, {}))
-                if (context)
-                    Run_Outside_Waits(context, std::move(work));
-    }
+    ~Wait_Scope() { End_Wait(counted_); }
     Wait_Scope(const Wait_Scope&) = delete;
     Wait_Scope& operator=(const Wait_Scope&) = delete;
 
@@ -334,12 +336,14 @@ Known_Wait::Known_Wait(const char* What)
 {
     Transaction_Refuses_Wait(What, true);
     // A test acts in the waits of long work; a dialog's is the user's own.
-    Begin_Wait(false);
+    // Counted too: work kept for after the waits (the sending cycle) would
+    // otherwise hold up the answer given in the dialog.
+    counted_ = Begin_Wait(false);
 }
 
 Known_Wait::~Known_Wait()
 {
-    End_Wait();
+    End_Wait(counted_);
 }
 
 bool Transaction_Refuses_Wait(const char* Wait, bool Needs_Events)

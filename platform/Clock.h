@@ -61,8 +61,9 @@ bool Wait_Until(const std::function<bool()>& done, double timeout_seconds);
 void Wake_Waits();
 
 // Runs work from the event loop where no wait that lets events run is under
-// way on the application's thread: at once when the loop picks it up outside
-// every wait, else once the outermost wait under way has ended. For work of
+// way on the application's thread (a dialog's loop is one): at once when the
+// loop picks it up outside every wait, else once the outermost wait under
+// way has ended. For work of
 // its own accord (a cycle that pauses) started from the event loop: inside
 // another work's wait its own waits would hold that work up until they end.
 // Dropped when context (an object of the application's thread) goes first.
@@ -116,6 +117,9 @@ public:
     ~Known_Wait();
     Known_Wait(const Known_Wait&) = delete;
     Known_Wait& operator=(const Known_Wait&) = delete;
+
+private:
+    bool counted_ = false;
 };
 
 // No wait lets events run while a transaction of its thread is open: a

@@ -824,6 +824,18 @@ private Q_SLOTS:
         Run_Outside_Waits(&context, [&] { order << "outside"; });
         QTRY_COMPARE(order.last(), QString("outside"));
 
+        // A dialog's loop is one of the waits: what it picks up waits for the answer.
+        Run_Outside_Waits(&context, [&] { order << "after the dialog"; });
+        {
+            const Known_Wait dialog("A dialog");
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            loop.processEvents();
+            order << "dialog answered";
+        }
+        QTRY_COMPARE(order.mid(order.size() - 2), QStringList({"dialog answered", "after the dialog"}));
+
         auto gone = std::make_unique<QObject>();
         bool ran = false;
         Run_Outside_Waits(gone.get(), [&] { ran = true; });
