@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <QPointer>
-#include <QTimer>
 
 #include "core/Data_Access.h"
 #include "core/Engine_Hooks.h"
@@ -32,7 +31,7 @@ struct Smtp_Sender_State {
     QPointer<SMTP_Sender> running;
     // Rows the server refused, and when they may be tried again: a refusal
     // is not repeated (with its message) at every cycle.
-    Outbox_Row_Memory<QHash<qint64, QDateTime>> refused_until;
+    Outbox_Row_Memory<QHash<qint64, Clock_Deadline>> refused_until;
     // Rows whose data went out without a confirmation, and how often.
     Outbox_Row_Memory<QHash<qint64, int>> unconfirmed;
     // Rows that cannot go as they stand (a file that cannot be read): held
@@ -101,7 +100,7 @@ void SMTP_Sender::Start()
     unloaded_ = false;
     Set_Showing(true);
     // The caller goes on at once; the cycle runs from the event loop.
-    QTimer::singleShot(0, this, [this] {
+    Run_Outside_Waits(this, [this] {
         Pause_While_Running(3);
         Set_Showing(false);
         Main_Control();
@@ -112,7 +111,7 @@ void SMTP_Sender::Main_Control()
 {
     if (Running()) {
         // After a connection problem the server gets the time a message would have.
-        if (Current_Settings().Automatically_Send_Emails && (!retry_after_.isValid() || Now() >= retry_after_))
+        if (Current_Settings().Automatically_Send_Emails && retry_after_.Passed())
             Send_All_Messages();
         if (Running())
             Pause_While_Running(5);
@@ -125,8 +124,10 @@ void SMTP_Sender::Main_Control()
         deleteLater();
         return;
     }
-    // The next cycle starts from the event loop, so waits never pile up.
-    QTimer::singleShot(0, this, &SMTP_Sender::Main_Control);
+    // The next cycle starts from the event loop, so waits never pile up; not
+    // inside the wait of other work (an import begun meanwhile), which its
+    // pauses would hold up: it starts once that work has ended.
+    Run_Outside_Waits(this, [this] { Main_Control(); });
 }
 
 // The cycle's pauses, in short steps: once the program ends, the cycle
@@ -222,12 +223,11 @@ bool SMTP_Sender::Send_Despite_Unfiled(const QString&)
 
 QList<qint64> SMTP_Sender::Rows_To_Send(const QList<qint64>& Due)
 {
-    const QDateTime now = Now();
-    QHash<qint64, QDateTime>& refused = State().refused_until.Of_Current_Database();
+    QHash<qint64, Clock_Deadline>& refused = State().refused_until.Of_Current_Database();
     const QHash<qint64, int>& unconfirmed = State().unconfirmed.Of_Current_Database();
     QList<qint64> rows;
     for (const qint64 id : Due) {
-        if (refused.contains(id) && now < refused.value(id))
+        if (refused.contains(id) && !refused.value(id).Passed())
             continue;
         if (unconfirmed.value(id) >= Unconfirmed_Tries)
             continue;   // held: it may have arrived
@@ -288,7 +288,7 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     }
     if (outcome == SMTP_Session::Outcome::Refused) {
         // The row stays and rests; the others still go.
-        State().refused_until.Of_Current_Database().insert(id, Now().addSecs(Accept_Timeout_Seconds));
+        State().refused_until.Of_Current_Database().insert(id, Clock_Deadline(Accept_Timeout_Seconds));
         return Result::Not_Sent;
     }
     if (outcome == SMTP_Session::Outcome::Unconfirmed) {
@@ -303,7 +303,7 @@ SMTP_Sender::Result SMTP_Sender::Send(const Outbox_Message& Message)
     // is not taking mail or broke the dialogue (its message has been shown,
     // once for the batch), or a message left unconfirmed: the server rests
     // before the next try.
-    retry_after_ = Now().addSecs(Accept_Timeout_Seconds);
+    retry_after_ = Clock_Deadline(Accept_Timeout_Seconds);
     return Result::Stop;
 }
 

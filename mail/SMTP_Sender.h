@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "mail/Outbox_Sending.h"
+#include "platform/Clock.h"
 #include "mail/SMTP_Session.h"
 
 class SMTP_Sender : public QObject, private Outbox_Transport {
@@ -89,7 +90,7 @@ private:
     bool batch_running_ = false;
     bool unloaded_ = false;
     bool any_accepted_ = false;  // the batch has a connection to say QUIT on
-    QDateTime retry_after_;    // no batch before this moment (server unreachable)
+    Clock_Deadline retry_after_;   // no batch before it has passed (server unreachable)
     Outbox_Send_Loop* loop_ = nullptr;   // the batch running
 
     bool showing_ = false;

@@ -1,8 +1,5 @@
 #include "mainwindow/List_Recordset.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -10,6 +7,7 @@
 #include "core/Data_Access.h"
 #include "core/GlobalVariables.h"
 #include "core/Shared_Routines.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -141,9 +139,12 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
         // One that failed is read again below, and its failure said as any other.
         if (ahead->failure.isEmpty()) {
             for (QList<Packed_List_Row>& slice : ahead->slices) {
+                // Exit ends the listing, half made.
+                if (Program_Ending())
+                    return false;
                 take(slice);
                 // The window is drawn between the slices, as when they come from a reader.
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                Let_Events_Run(Waiting_Events::Not_User_Input);
             }
             return true;
         }
@@ -152,27 +153,35 @@ bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_ro
     // side. The reader never waits for the window, so the window's own
     // statements meanwhile wait at most for the reading. Each slice comes to
     // this thread as a queued call, in the order read; the reader's end comes
-    // after its last slice.
+    // after its last slice. Exit ends the reading and the listing, half made.
+    struct Reading_Ended {};
     QObject receiver;
-    QFutureWatcher<QString> reader;
-    QEventLoop loop;
-    QObject::connect(&reader, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    reader.setFuture(QtConcurrent::run([&read_slices, &take, &receiver, path] {
-        QString failure;
-        try {
-            Database db(path);
-            read_slices(db, [&take, &receiver](QList<Packed_List_Row>& slice) {
-                QMetaObject::invokeMethod(
-                    &receiver, [&take, slice = std::move(slice)]() mutable { take(slice); }, Qt::QueuedConnection);
-            });
-        } catch (const Program_Error& e) {
-            failure = e.Description();
-        }
-        Database::Close_This_Thread();
-        return failure;
-    }));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QString failure = reader.result();
+    QString failure;
+    Wait_Letting_Events(
+        QtConcurrent::run([&read_slices, &take, &receiver, &failure, path] {
+            try {
+                Database db(path);
+                read_slices(db, [&take, &receiver](QList<Packed_List_Row>& slice) {
+                    if (Program_Ending())
+                        throw Reading_Ended();
+                    // One handed on before Exit may come after it: it is not listed.
+                    QMetaObject::invokeMethod(
+                        &receiver,
+                        [&take, slice = std::move(slice)]() mutable {
+                            if (!Program_Ending())
+                                take(slice);
+                        },
+                        Qt::QueuedConnection);
+                });
+            } catch (const Reading_Ended&) {
+            } catch (const Program_Error& e) {
+                failure = e.Description();
+            }
+            Database::Close_This_Thread();
+        }),
+        Waiting_Events::Not_User_Input);
+    if (Program_Ending())
+        return false;
     if (failure.isEmpty())
         return true;
     Show_List_Failure(sql, failure);

@@ -20,7 +20,8 @@ QList<QSqlRecord> Open_List_Recordset(const QString& sql, const QVariantList& pa
 // there by make (its columns by their place in the statement) and packed as
 // the list holds it, while the window's thread takes them in slices of
 // slice_rows by take, in their order, the window's events handled between
-// the slices (user input waits for the whole list). False on a failure.
+// the slices (user input waits for the whole list). False on a failure, and
+// when Exit ends the listing half made.
 bool Read_List_Rows(const QString& sql, const QVariantList& params, int slice_rows,
                     const std::function<List_Row(const Row_Values&)>& make,
                     const std::function<void(QList<Packed_List_Row>&)>& take);

@@ -211,6 +211,7 @@ void frmContactSystem::Start_Up_Mail_Fetch()
     frmMAPI_Get_Email fetch(this);
     // Behind the modal window the main window takes no keys: its Exit is taken here too.
     fetch.addAction(Exit_Main_Routine);
+    const Known_Wait wait("The start-up fetch");
     fetch.exec();
 }
 

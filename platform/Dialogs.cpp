@@ -22,7 +22,7 @@ int Way_Out(int style)
 
 QString File_Dialog(File_Dialog_Kind kind, const QString& title, const QString& filter, const QString& start)
 {
-    if (Program_Ending())
+    if (Program_Ending() || Transaction_Refuses_Wait("A file dialog", true))
         return QString();
     if (file_dialog_handler)
         return file_dialog_handler(kind, title, filter, start);
@@ -61,6 +61,8 @@ int Message_Box(const QString& text, int style, const QString& title)
         Database::After_Transactions([text, style, title] { Message_Box(text, style, title); });
         return vbOK;
     }
+    if (Transaction_Refuses_Wait("A question", true))
+        return Way_Out(style);
     // After Exit no window is left to show a box over, and nobody to answer it.
     if (Program_Ending()) {
         qWarning().noquote() << (title.isEmpty() ? QString(Program_Title) : title) << ":" << text;
@@ -78,7 +80,7 @@ QString Input_Box(const QString& prompt, const QString& title, const QString& de
 {
     bool accepted = false;
     QString answer;
-    if (Program_Ending())
+    if (Program_Ending() || Transaction_Refuses_Wait("Input_Box", true))
         accepted = false;
     else if (input_box_handler)
         answer = input_box_handler(prompt, title, default_text, &accepted);

@@ -46,6 +46,8 @@ int Default_Answer(int style);
 // Closing it by its frame answers Cancel (or No, or OK when those are the only ways out).
 // A box with OK alone asked for while a database transaction of this thread
 // is open answers OK at once and is shown when the transaction has ended.
+// Nothing else is asked inside one (see Transaction_Refuses_Wait): a question,
+// an input box or a file dialog takes its way out there.
 int Message_Box(const QString& text, int style = vbOKOnly, const QString& title = QString());
 
 // Asks for a line of text; returns the empty text when cancelled (*ok is then false).

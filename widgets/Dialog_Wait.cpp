@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/Clock.h"
+
 namespace {
 
 // Qt does not notice when another client destroys one of its X windows: the
@@ -47,7 +49,10 @@ int Wait_For_Dialog(QDialog* dialog)
     Window_Destroyed_Watch watch(dialog);
     QCoreApplication::instance()->installNativeEventFilter(&watch);
     // exec() hands back Rejected when the dialog is destroyed during it.
-    const int result = dialog->exec();
+    const int result = [dialog] {
+        const Known_Wait wait("A dialog");
+        return dialog->exec();
+    }();
     QCoreApplication::instance()->removeNativeEventFilter(&watch);
     delete guard.data();
     return result;

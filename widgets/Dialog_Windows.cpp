@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QPointer>
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "widgets/Dialog_Wait.h"
 
@@ -48,10 +49,17 @@ int Title_Width(const QWidget& box)
 int Show_Message_Box(const QString& text, int style, const QString& title)
 {
     // Made with new: the box may be destroyed from outside while it waits.
-    auto* box = new QMessageBox(Parent_Window());
+    QWidget* const parent = Parent_Window();
+    auto* box = new QMessageBox(parent);
     box->setWindowTitle(Title_Or_Default(title));
     box->setText(text);
     box->setWindowModality(Qt::ApplicationModal);
+    // With no window of the program shown (a start refused or ended before
+    // its window), the box is all the user sees of it: the window manager
+    // must not leave it under another program's windows, where it would
+    // hold the program up unseen.
+    if (!parent || !parent->isVisible())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;
@@ -112,6 +120,7 @@ QString Show_File_Dialog(File_Dialog_Kind kind, const QString& title, const QStr
                          const QString& start)
 {
     QWidget* parent = Parent_Window();
+    const Known_Wait wait("A file dialog");
     if (kind == File_Dialog_Kind::Open)
         return QFileDialog::getOpenFileName(parent, title, start, filter);
     if (kind == File_Dialog_Kind::Save)

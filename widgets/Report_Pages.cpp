@@ -72,10 +72,10 @@ Report_Page_Layout::Report_Page_Layout(const QPageLayout& page)
     body_ = QSizeF(area_.width(), area_.height() - foot);
 }
 
-Laid_Out_Section Report_Page_Layout::Lay_Out(const QString& Section, QThread* For_Thread) const
+Laid_Out_Section Report_Page_Layout::Lay_Out(const QString& Section) const
 {
     Yield_To_The_Window();
-    auto* document = new QTextDocument;
+    auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(Layout_Device());
     // Glyphs placed by their design widths print the same at every resolution.
     document->setUseDesignMetrics(true);
@@ -84,15 +84,7 @@ Laid_Out_Section Report_Page_Layout::Lay_Out(const QString& Section, QThread* Fo
     document->setHtml(Section);
     document->setPageSize(body_);
     document->pageCount();   // laid out now, on this thread
-    if (For_Thread && For_Thread != QThread::currentThread())
-        document->moveToThread(For_Thread);
-    // Deleted by the thread it belongs to, whichever thread lets go of it last.
-    return Laid_Out_Section(document, [](QTextDocument* laid_out) {
-        if (laid_out->thread() == QThread::currentThread())
-            delete laid_out;
-        else
-            laid_out->deleteLater();
-    });
+    return document;
 }
 
 int Report_Page_Layout::Page_Count(const QTextDocument& Document)
@@ -103,6 +95,12 @@ int Report_Page_Layout::Page_Count(const QTextDocument& Document)
 void Report_Page_Layout::Draw_Page(QPainter& Painter, const QTextDocument& Document, int Page, int Number,
                                    int Pages) const
 {
+    Draw_Body(Painter, Document, Page);
+    Draw_Foot(Painter, Number, Pages);
+}
+
+void Report_Page_Layout::Draw_Body(QPainter& Painter, const QTextDocument& Document, int Page) const
+{
     const QRectF view(0, Page * body_.height(), body_.width(), body_.height());
     Painter.save();
     Painter.translate(0, -view.top());
@@ -112,7 +110,10 @@ void Report_Page_Layout::Draw_Page(QPainter& Painter, const QTextDocument& Docum
     context.palette.setColor(QPalette::Text, Qt::black);
     Document.documentLayout()->draw(&Painter, context);
     Painter.restore();
+}
 
+void Report_Page_Layout::Draw_Foot(QPainter& Painter, int Number, int Pages) const
+{
     Painter.save();
     Painter.setFont(Foot_Font());
     Painter.setPen(Qt::black);
@@ -122,31 +123,16 @@ void Report_Page_Layout::Draw_Page(QPainter& Painter, const QTextDocument& Docum
     Painter.restore();
 }
 
-namespace {
-
-// A pool of at most the threads given; the application waits for its work
-// before it takes down what the work uses.
-QThreadPool* Thread_Pool(int threads, void (*wait)())
-{
-    qAddPostRoutine(wait);
-    auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(std::max(1, threads));
-    return pool;
-}
-
-} // namespace
-
 QThreadPool* Report_Threads()
 {
-    // Half the cores: the rest are left to the window and the other work of the machine.
-    static QThreadPool* const threads =
-        Thread_Pool(QThread::idealThreadCount() / 2, [] { Report_Threads()->waitForDone(); });
-    return threads;
-}
-
-QThreadPool* Report_Page_Threads()
-{
-    static QThreadPool* const threads = Thread_Pool(2, [] { Report_Page_Threads()->waitForDone(); });
+    static QThreadPool* const threads = [] {
+        // The application waits for their work before it takes down what the work uses.
+        qAddPostRoutine([] { Report_Threads()->waitForDone(); });
+        auto* pool = new QThreadPool;
+        // Half the cores: the rest are left to the window and the other work of the machine.
+        pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        return pool;
+    }();
     return threads;
 }
 

@@ -3,7 +3,9 @@
 // HTML document that begins a page; each is laid out alone, on any thread,
 // so a report of thousands of pages is never laid out whole and the window
 // never waits for its layout. Pages are laid out in units of 1/96 inch and
-// drawn at any scale: the preview shows the pages that print.
+// drawn at any scale: the preview shows the pages that print. A section is
+// drawn on the thread that laid it out, never on another: its fonts are that
+// thread's and go when it ends.
 
 #include <QList>
 #include <QPageLayout>
@@ -17,11 +19,10 @@
 class QPainter;
 class QPrinter;
 class QTextDocument;
-class QThread;
 class QThreadPool;
 
-// A laid-out section; deleted by the thread it belongs to.
-using Laid_Out_Section = std::shared_ptr<QTextDocument>;
+// A laid-out section, for the thread that laid it out alone.
+using Laid_Out_Section = std::unique_ptr<QTextDocument>;
 
 class Report_Page_Layout {
 public:
@@ -37,14 +38,16 @@ public:
     QSizeF Area() const { return area_; }
     QSizeF Body() const { return body_; }
 
-    // The section laid out on the pages; for the thread given (the calling
-    // one when none), which deletes it.
-    Laid_Out_Section Lay_Out(const QString& Section, QThread* For_Thread = nullptr) const;
+    // The section laid out on the pages, on the calling thread.
+    Laid_Out_Section Lay_Out(const QString& Section) const;
     static int Page_Count(const QTextDocument& Document);
     // Draws page (0-based) of the section as page Number of Pages, its foot
     // "Page n of m" under it ("Page n" while Pages is not known, 0). The painter's unit is the layout's, its origin
-    // the printable area's corner.
+    // the printable area's corner. Draw_Body draws the section's part alone,
+    // Draw_Foot the foot alone.
     void Draw_Page(QPainter& Painter, const QTextDocument& Document, int Page, int Number, int Pages) const;
+    void Draw_Body(QPainter& Painter, const QTextDocument& Document, int Page) const;
+    void Draw_Foot(QPainter& Painter, int Number, int Pages) const;
 
 private:
     QSizeF paper_;
@@ -55,11 +58,8 @@ private:
 
 // The threads reports are built, counted and printed on: a pool of their
 // own, as Qt's painting of the window hands parts of its work to the global
-// one and must not wait behind a report's thousands of pages. The pages in
-// sight are laid out on a small pool of their own, so they need not wait
-// for the counting either.
+// one and must not wait behind a report's thousands of pages.
 QThreadPool* Report_Threads();
-QThreadPool* Report_Page_Threads();
 
 // The page every report starts on: the printer's paper, portrait, 15 mm
 // margins, printed at 1200 dpi so every printer and PDF gets the same pages.

@@ -16,34 +16,155 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
+#include <map>
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Report_Preview.h"
 
-// The pages under one another on a grey ground. A page whose section is not
-// laid out yet is drawn blank and its section is laid out on the pool's
-// threads; the few sections last in sight are kept laid out.
+namespace {
+
+// The threads the previews draw their pages on, each until its preview has
+// gone; those still running at the program's end are ended and waited for
+// before the application takes down what they use.
+QList<QThread*>& Drawing_Threads()
+{
+    static QList<QThread*>* const threads = [] {
+        qAddPostRoutine([] {
+            for (QThread* thread : std::as_const(Drawing_Threads())) {
+                thread->quit();
+                thread->wait();
+                delete thread;
+            }
+            Drawing_Threads().clear();
+        });
+        return new QList<QThread*>;
+    }();
+    return *threads;
+}
+
+QThread* Start_Drawing_Thread(QObject* Worker)
+{
+    auto* thread = new QThread;
+    thread->setObjectName("Report_Drawing");
+    Worker->moveToThread(thread);
+    // The worker, and with it what it laid out, goes on its own thread, before its fonts do.
+    QObject::connect(thread, &QThread::finished, Worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, qApp, [thread] {
+        if (Drawing_Threads().removeOne(thread)) {
+            thread->wait();
+            delete thread;
+        }
+    });
+    Drawing_Threads() << thread;
+    thread->start();
+    return thread;
+}
+
+} // namespace
+
+// Lays out the sections of one preview and draws their pages into images,
+// on a thread of its own: a section is drawn only on the thread that laid it
+// out, with that thread's fonts, which last as long as the section. The few
+// sections last asked for stay laid out.
+class Report_Page_Drawer : public QObject {
+    Q_OBJECT
+public:
+    Report_Page_Drawer(const QStringList& Sections, const Report_Page_Layout& Layout)
+        : sections_(Sections)
+        , layout_(Layout)
+    {
+    }
+
+    // Says how many pages the section has.
+    void Count(int Section) { Q_EMIT Counted(Section, Report_Page_Layout::Page_Count(Laid_Out(Section))); }
+
+    // Draws the part Area (in pixels of the sheet drawn at Zoom) of the
+    // section's page In_Section, shown as page Page.
+    void Draw(int Section, int In_Section, int Page, double Zoom, qreal Pixel_Ratio, const QRect& Area)
+    {
+        const QTextDocument& document = Laid_Out(Section);
+        QImage image(Area.size() * Pixel_Ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(Pixel_Ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-Area.topLeft());
+        painter.scale(Zoom, Zoom);
+        painter.translate(layout_.Area_Origin());
+        layout_.Draw_Body(painter, document, In_Section);
+        painter.end();
+        Q_EMIT Drawn(Page, Zoom, Area, image);
+    }
+
+Q_SIGNALS:
+    void Counted(int Section, int Pages);
+    void Drawn(int Page, double Zoom, QRect Area, QImage Image);
+
+private:
+    static constexpr int Kept_Sections = 12;
+
+    const QTextDocument& Laid_Out(int Section)
+    {
+        recent_.removeAll(Section);
+        recent_ << Section;
+        auto kept = kept_.find(Section);
+        if (kept == kept_.end())
+            kept = kept_.emplace(Section, layout_.Lay_Out(sections_.value(Section))).first;
+        const QTextDocument& document = *kept->second;
+        while (recent_.size() > Kept_Sections)
+            kept_.erase(recent_.takeFirst());
+        return document;
+    }
+
+    QStringList sections_;
+    Report_Page_Layout layout_;
+    std::map<int, Laid_Out_Section> kept_;
+    QList<int> recent_;   // the sections kept, the last asked for last
+};
+
+// The pages under one another on a grey ground. A page is drawn from an
+// image of it that the drawer makes; until it comes the page is blank, or
+// drawn from its image at the zoom before. The images of the pages in sight
+// and of the last few seen are kept.
 class Report_Page_View : public QAbstractScrollArea {
 public:
     Report_Page_View(const QStringList& Sections, const Report_Page_Layout& Layout, QWidget* parent)
         : QAbstractScrollArea(parent)
-        , sections_(Sections)
         , layout_(Layout)
+        , drawer_(new Report_Page_Drawer(Sections, Layout))
     {
         setObjectName("Report_Pages");
         viewport()->setBackgroundRole(QPalette::Dark);
         viewport()->setAutoFillBackground(true);
         verticalScrollBar()->setSingleStep(40);
+        // Queued: the drawer is on its own thread. Gone with this view.
+        connect(drawer_, &Report_Page_Drawer::Drawn, this,
+                [this](int page, double zoom, const QRect& area, const QImage& image) {
+                    Take_Drawn(page, zoom, area, image);
+                });
+        connect(drawer_, &Report_Page_Drawer::Counted, this, [this](int section, int pages) {
+            if (counted)
+                counted(section, pages);
+        });
+        drawing_thread_ = Start_Drawing_Thread(drawer_);
     }
 
     ~Report_Page_View() override
     {
-        for (QFutureWatcher<Laid_Out_Section>* watcher : laying_out_)
-            watcher->disconnect(this);
+        // The drawer ends what it is doing, then goes with its thread.
+        drawing_thread_->quit();
     }
+
+    // The section is laid out and its pages counted beside the window; counted hears of it.
+    void Count(int section)
+    {
+        QMetaObject::invokeMethod(drawer_, [drawer = drawer_, section] { drawer->Count(section); }, Qt::QueuedConnection);
+    }
+    std::function<void(int Section, int Pages)> counted;
 
     // The next sections' page counts are known: their pages can be shown.
     // Complete, the number of all pages stands at each page's foot.
@@ -61,7 +182,6 @@ public:
         if (Complete || known_bottom < viewport()->height())
             viewport()->update();
     }
-    void Keep_Laid_Out(int section, const Laid_Out_Section& document) { Keep(section, document); }
 
     int Pages() const { return pages_; }
     int Drawn() const { return drawn_; }
@@ -126,40 +246,58 @@ protected:
             return;
         const double zoom = Zoom();
         const double step = Page_Step();
-        const QSizeF paper = layout_.Paper() * zoom;
-        const double left = std::max(Gap, (viewport()->width() - paper.width()) / 2) - horizontalScrollBar()->value();
+        const QSize paper = (layout_.Paper() * zoom).toSize();
+        const int left = qRound(std::max(Gap, (viewport()->width() - paper.width()) / 2.0)) - horizontalScrollBar()->value();
         const double top = -verticalScrollBar()->value();
         const QRect shown = event->rect();
         const int first = std::max(0, int((shown.top() - top) / step));
         const int last = std::min(pages_ - 1, int((shown.bottom() - top) / step));
         QList<int> in_sight;
         for (int page = first; page <= last; ++page) {
-            const QRectF sheet(left, top + Gap + page * step, paper.width(), paper.height());
+            const QRect sheet(QPoint(left, qRound(top + Gap + page * step)), paper);
             painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 60));
             painter.fillRect(sheet, Qt::white);
-            const int section = Section_Of(page);
-            in_sight << section;
-            const Laid_Out_Section document = kept_.value(section);
-            if (!document) {
-                Lay_Out(section);
+            // The part of the sheet in the view, in the sheet's own pixels:
+            // none when only the gap above it is.
+            const QRect needed = sheet.intersected(viewport()->rect()).translated(-sheet.topLeft());
+            if (needed.isEmpty())
                 continue;
+            in_sight << page;
+            const auto image = images_.constFind(page);
+            const bool current = image != images_.cend() && image->zoom == zoom && image->area.contains(needed);
+            if (image != images_.cend()) {
+                // One drawn at another zoom stands in until the page is drawn at this one.
+                const double scale = zoom / image->zoom;
+                painter.drawImage(QRectF(sheet.topLeft() + QPointF(image->area.topLeft()) * scale,
+                                         QSizeF(image->area.size()) * scale),
+                                  image->image);
+                if (current)
+                    ++drawn_;
             }
+            if (!current)
+                Ask(page, zoom, needed, sheet.size());
             painter.save();
             painter.setClipRect(sheet);
             painter.translate(sheet.topLeft());
             painter.scale(zoom, zoom);
             painter.translate(layout_.Area_Origin());
-            layout_.Draw_Page(painter, *document, page - first_pages_[section], page + 1, complete_ ? pages_ : 0);
+            layout_.Draw_Foot(painter, page + 1, complete_ ? pages_ : 0);
             painter.restore();
-            ++drawn_;
         }
         Forget_All_But(in_sight);
     }
 
 private:
     static constexpr double Gap = 12;
-    static constexpr int Kept_Sections = 12;
-    static constexpr int Layouts_At_Once = 4;
+    static constexpr int Kept_Pages = 8;
+    static constexpr int Drawings_At_Once = 4;
+
+    // A page drawn, or asked for: the zoom and the part of the sheet.
+    struct Page_Image {
+        double zoom = 0;
+        QRect area;
+        QImage image;
+    };
 
     double Zoom() const
     {
@@ -194,45 +332,61 @@ private:
         return int(after - first_pages_.cbegin()) - 1;
     }
 
-    void Lay_Out(int section)
+    // Asks the drawer for the part of the page in sight, and as much again
+    // around it, so a little scrolling needs no new drawing. Not when that
+    // part is asked for already, nor while enough drawings are under way: a
+    // page comes back into sight when one of them is done.
+    void Ask(int page, double zoom, const QRect& needed, const QSize& sheet)
     {
-        if (laying_out_.contains(section) || laying_out_.size() >= Layouts_At_Once)
+        const auto asked = asked_.constFind(page);
+        if (asked != asked_.cend() && asked->zoom == zoom && asked->area.contains(needed))
             return;
-        auto* watcher = new QFutureWatcher<Laid_Out_Section>(this);
-        laying_out_.insert(section, watcher);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, section, watcher] {
-            laying_out_.remove(section);
-            Keep(section, watcher->result());
-            watcher->deleteLater();
-            viewport()->update();
-        });
-        watcher->setFuture(QtConcurrent::run(Report_Page_Threads(), [layout = layout_, html = sections_[section],
-                                                                     thread = thread()] {
-            return layout.Lay_Out(html, thread);
-        }));
+        if (drawing_ >= Drawings_At_Once)
+            return;
+        const QSize around = viewport()->size();
+        const QRect area = needed.adjusted(-around.width(), -around.height(), around.width(), around.height())
+                               .intersected(QRect(QPoint(0, 0), sheet));
+        if (area.isEmpty())
+            return;
+        asked_.insert(page, Page_Image{zoom, area, {}});
+        ++drawing_;
+        const int section = Section_Of(page);
+        QMetaObject::invokeMethod(
+            drawer_,
+            [drawer = drawer_, section, in_section = page - first_pages_[section], page, zoom,
+             ratio = viewport()->devicePixelRatioF(), area] { drawer->Draw(section, in_section, page, zoom, ratio, area); },
+            Qt::QueuedConnection);
     }
 
-    void Keep(int section, const Laid_Out_Section& document)
+    void Take_Drawn(int page, double zoom, const QRect& area, const QImage& image)
     {
-        kept_.insert(section, document);
-        recent_.removeAll(section);
-        recent_ << section;
+        --drawing_;
+        const auto asked = asked_.constFind(page);
+        if (asked != asked_.cend() && asked->zoom == zoom && asked->area == area)
+            asked_.erase(asked);
+        // One drawn at a zoom left meanwhile does not take the place of one at the zoom now.
+        const auto kept = images_.constFind(page);
+        if (kept == images_.cend() || kept->zoom != Zoom() || zoom == Zoom()) {
+            images_.insert(page, Page_Image{zoom, area, image});
+            recent_.removeAll(page);
+            recent_ << page;
+        }
+        viewport()->update();
     }
 
-    // Of the sections laid out, those in sight and the last ones seen stay.
+    // Of the pages drawn, those in sight and the last ones seen stay.
     void Forget_All_But(const QList<int>& in_sight)
     {
-        for (int section : in_sight) {
-            if (kept_.contains(section)) {
-                recent_.removeAll(section);
-                recent_ << section;
+        for (int page : in_sight) {
+            if (images_.contains(page)) {
+                recent_.removeAll(page);
+                recent_ << page;
             }
         }
-        while (recent_.size() > std::max<qsizetype>(Kept_Sections, in_sight.size()))
-            kept_.remove(recent_.takeFirst());
+        while (recent_.size() > std::max<qsizetype>(Kept_Pages, in_sight.size()))
+            images_.remove(recent_.takeFirst());
     }
 
-    QStringList sections_;
     Report_Page_Layout layout_;
     QList<int> first_pages_;   // each section's first page, 0-based, as far as counted
     int pages_ = 0;
@@ -240,9 +394,12 @@ private:
     Fit fit_ = Fit::Width;
     double zoom_ = 1;
     int drawn_ = 0;
-    QHash<int, Laid_Out_Section> kept_;
-    QList<int> recent_;        // the sections kept, the last seen last
-    QHash<int, QFutureWatcher<Laid_Out_Section>*> laying_out_;
+    Report_Page_Drawer* drawer_;   // on drawing_thread_
+    QThread* drawing_thread_ = nullptr;
+    QHash<int, Page_Image> images_;
+    QList<int> recent_;            // the pages kept, the last seen last
+    QHash<int, Page_Image> asked_; // the drawings under way, the last asked for each page (no image)
+    int drawing_ = 0;              // how many
 };
 
 Report_Preview_Window::Report_Preview_Window(const QString& Title, const QStringList& Sections, QWidget* parent)
@@ -300,27 +457,29 @@ Report_Preview_Window::Report_Preview_Window(const QString& Title, const QString
         page_box_->setValue(Current_Page());
     };
 
-    // Each section is laid out to count its pages, and let go; a report of
-    // one section keeps it, as its first page comes into sight at once. The
-    // pages are shown as far as their sections are counted, in order.
+    // Each section is laid out to count its pages, and let go. A report of
+    // one section is counted by the drawer, which keeps it laid out, as its
+    // first page comes into sight at once. The pages are shown as far as
+    // their sections are counted, in order.
     counts_.fill(-1, sections_.size());
-    connect(&counting_, &QFutureWatcherBase::resultsReadyAt, this, &Report_Preview_Window::Counted);
-    connect(&counting_, &QFutureWatcherBase::progressValueChanged, this, [this](int counted) {
-        if (pages_ == 0)
-            status_->setText(QString("Laying out the pages: %1 of %2 parts").arg(counted).arg(sections_.size()));
-    });
-    const bool keep = sections_.size() == 1;
-    QThread* thread = this->thread();
-    counting_.setFuture(QtConcurrent::mapped(Report_Threads(), QStringList(sections_),
-                                             [layout, keep, thread](const QString& section) {
-                                                 Counted_Section counted;
-                                                 const Laid_Out_Section document =
-                                                     layout.Lay_Out(section, keep ? thread : nullptr);
-                                                 counted.pages = Report_Page_Layout::Page_Count(*document);
-                                                 if (keep)
-                                                     counted.document = document;
-                                                 return counted;
-                                             }));
+    if (sections_.size() == 1) {
+        view_->counted = [this](int section, int pages) {
+            counts_[section] = pages;
+            Show_Counted();
+        };
+        view_->Count(0);
+    } else {
+        connect(&counting_, &QFutureWatcherBase::resultsReadyAt, this, &Report_Preview_Window::Counted);
+        connect(&counting_, &QFutureWatcherBase::progressValueChanged, this, [this](int counted) {
+            if (pages_ == 0)
+                status_->setText(
+                    QString("Laying out the pages: %1 of %2 parts").arg(counted).arg(sections_.size()));
+        });
+        counting_.setFuture(QtConcurrent::mapped(Report_Threads(), QStringList(sections_),
+                                                 [layout](const QString& section) {
+                                                     return Report_Page_Layout::Page_Count(*layout.Lay_Out(section));
+                                                 }));
+    }
     connect(&printing_, &QFutureWatcherBase::progressValueChanged, this, [this](int printed) {
         status_->setText(QString("Printing page %1 of %2").arg(printed).arg(printing_.progressMaximum()));
     });
@@ -339,12 +498,13 @@ Report_Preview_Window::~Report_Preview_Window()
 
 void Report_Preview_Window::Counted(int Begin, int End)
 {
-    for (int i = Begin; i < End; ++i) {
-        const Counted_Section counted = counting_.resultAt(i);
-        counts_[i] = counted.pages;
-        if (counted.document)
-            view_->Keep_Laid_Out(i, counted.document);
-    }
+    for (int i = Begin; i < End; ++i)
+        counts_[i] = counting_.resultAt(i);
+    Show_Counted();
+}
+
+void Report_Preview_Window::Show_Counted()
+{
     QList<int> next;
     while (counted_sections_ < counts_.size() && counts_[counted_sections_] >= 0)
         next << counts_[counted_sections_++];
@@ -389,8 +549,11 @@ void Report_Preview_Window::Print()
     QPrintDialog dialog(printer_.get(), this);
     dialog.setMinMax(1, pages_);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    {
+        const Known_Wait wait("The print dialog");
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     print_->setEnabled(false);
     // The printer and the report go with the printing, which ends even when
     // the window is closed first.
@@ -425,3 +588,5 @@ void Register_Widget_Report_Preview()
 {
     Register_Report_Preview_Window(Show_Report_Preview);
 }
+
+#include "Report_Preview_Window.moc"

@@ -4,8 +4,9 @@
 // choosing "Print to File (PDF)" in the print dialog, saves it as a PDF. The
 // preview is modeless: the user may keep working in the program beside it.
 // Its pages are counted, laid out and printed off the window's thread; a page
-// is laid out when it comes into sight, so a preview of any size opens at
-// once and shows every page.
+// is laid out and drawn when it comes into sight, on a thread the preview
+// keeps for it, so a preview of any size opens at once, shows every page and
+// stays open as long as the user likes.
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -43,11 +44,8 @@ Q_SIGNALS:
     void Pages_Counted(int Pages);
 
 private:
-    struct Counted_Section {
-        int pages = 0;
-        Laid_Out_Section document;   // kept for a report of one section
-    };
     void Counted(int Begin, int End);
+    void Show_Counted();
     void Print();
     void Printed(bool Done);
 
@@ -62,7 +60,7 @@ private:
     QSpinBox* page_box_ = nullptr;
     QLabel* page_total_ = nullptr;
     QAction* print_ = nullptr;
-    QFutureWatcher<Counted_Section> counting_;
+    QFutureWatcher<int> counting_;
     QFutureWatcher<bool> printing_;
 };
 

@@ -1,13 +1,13 @@
 #include "widgets/Window_Activation.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "platform/Clock.h"
 
 namespace {
 
@@ -85,20 +85,8 @@ void Keep_Window_Active(QWidget* window)
 
 void Draw_Window_Now(QWidget* window)
 {
-    QWindow* handle = window->windowHandle();
-    if (handle && !handle->isExposed()) {
-        QElapsedTimer waited;
-        waited.start();
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (handle->isExposed() || waited.elapsed() >= 1000)
-                loop.quit();
-        });
-        poll.start();
-        // The user's clicks wait for the work that comes after.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    // The user's clicks wait for the work that comes after.
+    if (QWindow* handle = window->windowHandle())
+        Wait_For_Window_System([handle] { return handle->isExposed(); }, 1000);
     window->repaint();
 }

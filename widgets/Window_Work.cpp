@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -68,31 +69,42 @@ bool Work_Of(const QObject* object, size_t end)
     return false;
 }
 
+// Takes out of held the first one whose work has ended, or whose object is
+// gone. What is done with it may come back here (a title's change is an
+// event, whose end releases what waits): the list is looked at afresh for
+// each, and each is out of it before anything is done with it.
+template <typename Held, typename Object_Of>
+std::optional<Held> Take_Released(QList<Held>& held, Object_Of object_of)
+{
+    const auto ended = std::find_if(held.begin(), held.end(), [&object_of](const Held& one) {
+        const QObject* object = object_of(one);
+        return !object || !Work_Of(object, frames.size());
+    });
+    if (ended == held.end())
+        return std::nullopt;
+    Held released = *ended;
+    held.erase(ended);
+    return released;
+}
+
 // Carries out what waited for work that has ended.
 void Release_Held()
 {
-    for (qsizetype i = held_closes.size() - 1; i >= 0; --i) {
-        const Held_Close held = held_closes.at(i);
-        if (held.window && Work_Of(held.window, frames.size()))
+    while (const std::optional<Held_Close> held =
+               Take_Released(held_closes, [](const Held_Close& one) { return one.window.data(); })) {
+        if (!held->window)
             continue;
-        held_closes.removeAt(i);
-        if (!held.window)
-            continue;
-        held.window->setWindowTitle(held.title);
+        held->window->setWindowTitle(held->title);
         // From the event loop: the handler whose end this is has not returned yet.
-        QTimer::singleShot(0, held.window, [window = held.window] {
+        QTimer::singleShot(0, held->window, [window = held->window] {
             if (window)
                 window->close();
         });
     }
-    for (qsizetype i = held_deletes.size() - 1; i >= 0; --i) {
-        const QPointer<QObject> held = held_deletes.at(i);
-        if (held && Work_Of(held, frames.size()))
-            continue;
-        held_deletes.removeAt(i);
-        if (held)
-            held->deleteLater();
-    }
+    while (const std::optional<QPointer<QObject>> held =
+               Take_Released(held_deletes, [](const QPointer<QObject>& one) { return one.data(); }))
+        if (*held)
+            (*held)->deleteLater();
 }
 
 // A close of a window that goes when it closes, while its work waits: held

@@ -179,22 +179,24 @@ std::pair<QStringList, QStringList> Walk_Then_Run(Workflow_Fixture& f, const QDa
     QFile::remove(before);
     if (!QFile::copy(f.folder.Database_File(), before))
         return {{"copy failed"}, {}};
-    // Each in one transaction, which changes nothing they do, so that the
-    // test does not wait for the disk after every row.
-    const auto in_one_transaction = [&f](const std::function<void()>& work) {
+    // Each without a sync of the disk after every row, which changes nothing
+    // they do, so that the test does not wait for the disk. (Not in one
+    // transaction: their pauses hand out events, which no transaction may hold.)
+    const auto without_syncs = [&f](const std::function<void()>& work) {
         Database db = f.folder.Db();
-        Database_Transaction batch(db);
+        const QString kept = db.Scalar("PRAGMA synchronous").toString();
+        db.Execute("PRAGMA synchronous = OFF");
         work();
-        batch.Commit();
+        db.Execute("PRAGMA synchronous = " + kept);
     };
     f.clock.Set(at);
-    in_one_transaction(Walk_Every_Contact);
+    without_syncs(Walk_Every_Contact);
     const QStringList walked = Run_Result(f.folder.Db());
     Database::Close_All();
     if (!QFile::remove(f.folder.Database_File()) || !QFile::copy(before, f.folder.Database_File()))
         return {walked, {"restore failed"}};
     f.clock.Set(at);
-    in_one_transaction(Process_All_Products);
+    without_syncs(Process_All_Products);
     return {walked, Run_Result(f.folder.Db())};
 }
 

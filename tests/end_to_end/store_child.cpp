@@ -28,6 +28,7 @@ namespace {
 struct Quick_Clock : Clock {
     QDateTime now = QDateTime::currentDateTime();
     QDateTime Now() override { return now; }
+    qint64 Monotonic_Ms() override { return now.toMSecsSinceEpoch(); }
     void Pause(double seconds) override { now = now.addMSecs(qint64(seconds * 1000)); }
     void Wait_Slice() override { now = now.addSecs(1); }
 };

@@ -1028,6 +1028,56 @@ private Q_SLOTS:
             QVERIFY2(f.Store_Ids().contains(id), qPrintable(id));
         Check_Store_Agrees(f);
     }
+
+    // Automatic File Import while the sending cycle runs: the cycle, started
+    // just before the import (its start waits on the event loop as the
+    // import is chosen) or by Process Workflows chosen while the import
+    // waits, runs none of its pauses inside the import's waits, which would
+    // hold the import until they end; it sends once the import has ended.
+    void the_sending_cycle_does_not_hold_up_an_import_data()
+    {
+        QTest::addColumn<bool>("during");
+        QTest::newRow("started before the import") << false;
+        QTest::newRow("started while the import waits") << true;
+    }
+
+    void the_sending_cycle_does_not_hold_up_an_import()
+    {
+        QFETCH(bool, during);
+        Work_Fixture f;
+        f.smtp = std::make_unique<Smtp_Test_Server>();
+        QVERIFY(f.smtp->Started());
+        f.db.Execute("UPDATE Settings SET SMTP_Server = ?, DefaultEmailAddress = 'owner@example.com', "
+                     "DefaultEmailName = 'Owner', Automatically_Send_Emails = 1",
+                     {"127.0.0.1:" + QString::number(f.smtp->Port())});
+        const qint64 ann = f.Add_Contact("Ann", "ann@example.com");
+        QVERIFY(Send_To_Outbox(ann, "ann@example.com", "Ann", "Offer", "Our offer", "owner@example.com", "Owner",
+                               QString(), 0, "Email Out", f.clock.Now().addSecs(-60), 0));
+        f.Add_Lead_Source(false, 20);
+        QVERIFY(Load_Settings());
+        f.window = std::make_unique<frmContactSystem>();
+        f.W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.W()));
+        auto* workflows = Control<QAction>(f.window.get(), "mnuProcessWorkflows");
+        bool chosen = false;
+        if (during)
+            Set_Wait_Observer([&] {
+                if (!std::exchange(chosen, true))
+                    QMetaObject::invokeMethod(qApp, [&] { workflows->trigger(); }, Qt::QueuedConnection);
+            });
+        else
+            workflows->trigger();
+
+        const double paused = f.clock.paused_seconds;
+        Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
+        Set_Wait_Observer({});
+        QVERIFY(GlobalVariables::Message_Center_Running);
+        QCOMPARE(f.clock.paused_seconds, paused);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 21);
+        QVERIFY(f.dialogs.Shown("All import sources have been integrated."));
+        QTRY_COMPARE_WITH_TIMEOUT(f.smtp->Messages().size(), 1, 60000);
+        QCOMPARE(f.Count("SELECT count(*) FROM Outbox"), 0);
+    }
 };
 
 WINDOW_TEST_MAIN(tst_long_work)

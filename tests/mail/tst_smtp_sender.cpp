@@ -398,6 +398,47 @@ private Q_SLOTS:
         QCOMPARE(f.History().size(), 1);
     }
 
+    // The time of day set while a message goes out, or while a refused one
+    // rests: the wait for the server's answers and the rest are timed on the
+    // time that passes.
+    void a_change_of_the_time_of_day_neither_ends_a_send_nor_holds_back_a_retry()
+    {
+        Smtp_Test_Server server(Smtp_Test_Server::Mode::Slow);
+        QVERIFY(server.Started());
+        Sending_Fixture f(server.Port());
+        const qint64 row = f.Add_Row("ann@example.com", "Offer");
+        SMTP_Sender sender;
+        // An hour on, once the dialogue with the server is under way.
+        bool set = false;
+        QTimer clock_set;
+        connect(&clock_set, &QTimer::timeout, [&] {
+            if (!set && sender.Session.Busy() && !sender.Session.Last_SMTP_Verb.isEmpty()) {
+                f.clock.Set(f.clock.Now().addSecs(3600));
+                set = true;
+            }
+        });
+        clock_set.start(5);
+        sender.Send_All_Messages();
+        clock_set.stop();
+        QVERIFY(set);
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.Texts().join("\n")));
+        QCOMPARE(sender.Sent_In_Last_Batch(), 1);
+        QVERIFY(!f.Row_Exists(row));
+
+        // A refused row rests two minutes, the clock set three minutes back meanwhile.
+        Smtp_Test_Server refusing;
+        QVERIFY(refusing.Started());
+        SMTP_Session::Set_Port_Override(refusing.Port());
+        const qint64 refused = f.Add_Row("refuse@example.com", "Refused");
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        f.clock.Set(f.clock.Now().addSecs(-180));
+        f.clock.Advance(121);
+        sender.Send_All_Messages();
+        QCOMPARE(f.dialogs.messages.size(), 2);
+        QVERIFY(f.Row_Exists(refused));
+    }
+
     void a_row_deleted_or_edited_during_the_batch_goes_as_it_stands()
     {
         Smtp_Test_Server server;

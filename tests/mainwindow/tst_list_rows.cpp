@@ -14,6 +14,18 @@
 #include "widgets/List_View.h"
 #include "tests/support/Window_Test_Main.h"
 
+namespace {
+
+// A list row of the statement's first column: the row's ID.
+List_Row Id_Row(const Row_Values& row)
+{
+    List_Row line;
+    line.key = QString::number(row.Integer(0));
+    return line;
+}
+
+} // namespace
+
 class tst_list_rows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -139,12 +151,7 @@ private Q_SLOTS:
         QList<int> slice_sizes;
         bool on_window_thread = true;
         const bool read = Read_List_Rows(
-            "SELECT ID FROM Contacts ORDER BY ID", {}, 300,
-            [](const Row_Values& row) {
-                List_Row line;
-                line.key = QString::number(row.Integer(0));
-                return line;
-            },
+            "SELECT ID FROM Contacts ORDER BY ID", {}, 300, Id_Row,
             [&](QList<Packed_List_Row>& slice) {
                 on_window_thread = on_window_thread && QThread::currentThread() == qApp->thread();
                 slice_sizes << int(slice.size());
@@ -172,6 +179,43 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));
     }
 
+    void exit_during_a_fill_ends_it_data()
+    {
+        QTest::addColumn<bool>("read_ahead");
+        QTest::newRow("rows read as they are listed") << false;
+        QTest::newRow("rows read ahead") << true;
+    }
+
+    // The fill's waits are the program's own: a test's observer sees them,
+    // and Exit, taken while the second slice is listed, lists no more.
+    void exit_during_a_fill_ends_it()
+    {
+        QFETCH(bool, read_ahead);
+        Test_Program_Folder folder;
+        Database db = folder.Db();
+        db.Begin();
+        for (int i = 0; i < 3000; ++i)
+            db.Execute("INSERT INTO Contacts (FirstName) VALUES ('A')");
+        db.Commit();
+        const QString sql = "SELECT ID FROM Contacts ORDER BY ID";
+        if (read_ahead) {
+            Read_List_Rows_Ahead(sql, {}, 100, Id_Row);
+            Wait_For_List_Rows_Ahead();
+        }
+        int waits = 0;
+        Set_Wait_Observer([&waits] { ++waits; });
+        int slices = 0;
+        const bool read = Read_List_Rows(sql, {}, 100, Id_Row, [&slices](QList<Packed_List_Row>&) {
+            if (++slices == 2)
+                Set_Program_Ending(true);
+        });
+        Set_Wait_Observer({});
+        Set_Program_Ending(false);
+        QVERIFY(waits > 0);
+        QVERIFY(!read);
+        QCOMPARE(slices, 2);
+    }
+
     void rows_read_ahead_are_taken_once_by_the_same_statement()
     {
         Test_Program_Folder folder;
@@ -180,21 +224,16 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             db.Execute(insert);
         const QString sql = "SELECT ID FROM Contacts ORDER BY ID";
-        const auto make = [](const Row_Values& row) {
-            List_Row line;
-            line.key = QString::number(row.Integer(0));
-            return line;
-        };
         // How many rows a fill of the statement lists, slices of 2; -1 on a failure.
         const auto listed = [&](const QString& statement) {
             int rows = 0;
-            const bool read = Read_List_Rows(statement, {}, 2, make, [&rows](QList<Packed_List_Row>& slice) {
+            const bool read = Read_List_Rows(statement, {}, 2, Id_Row, [&rows](QList<Packed_List_Row>& slice) {
                 List_View list("ListContacts");
                 rows += list.Add_Rows(slice);
             });
             return read ? rows : -1;
         };
-        Read_List_Rows_Ahead(sql, {}, 2, make);
+        Read_List_Rows_Ahead(sql, {}, 2, Id_Row);
         Wait_For_List_Rows_Ahead();
         // A contact added after the reading: only a reading afresh has it.
         db.Execute(insert);
@@ -203,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(listed(sql), 6);
 
         // Rows dropped are not listed.
-        Read_List_Rows_Ahead(sql, {}, 2, make);
+        Read_List_Rows_Ahead(sql, {}, 2, Id_Row);
         Drop_List_Rows_Ahead();
         db.Execute(insert);
         QCOMPARE(listed(sql), 7);
@@ -211,7 +250,7 @@ private Q_SLOTS:
         // A reading ahead that failed is read again, its failure said once.
         Scripted_Dialogs dialogs;
         const QString failing = "SELECT ID FROM Contacts WHERE No_Such_Column = 1";
-        Read_List_Rows_Ahead(failing, {}, 2, make);
+        Read_List_Rows_Ahead(failing, {}, 2, Id_Row);
         QCOMPARE(listed(failing), -1);
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(dialogs.messages.first().text.startsWith("Error on open temp record. msg: "));

@@ -580,16 +580,11 @@ private Q_SLOTS:
         QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'batch'").toInt(), committed ? 1 : 0);
         QCOMPARE(db.Scalar("SELECT count(*) FROM T WHERE V = 'typed while it was shown'").toInt(), 2);
 
-        // Outside a transaction a box is shown at once; a question always is.
+        // Outside a transaction a box is shown at once. (A question is never
+        // asked inside one: tst_waits.)
         dialogs.messages.clear();
         Message_Box("Now");
         QCOMPARE(dialogs.Texts(), QStringList({"Now"}));
-        {
-            Database_Transaction asking(db);
-            dialogs.answers << int(vbNo);
-            QCOMPARE(Message_Box("Sure?", vbYesNo), int(vbNo));
-            QCOMPARE(dialogs.Texts(), QStringList({"Now", "Sure?"}));
-        }
     }
 
     void a_new_database_holds_every_table_and_the_shipped_rows()
@@ -804,6 +799,51 @@ private Q_SLOTS:
         QVERIFY(Wait_Until([&] { return done; }, 250));
         // Ended by its condition, long before its limit; how soon is for ./bench.
         QVERIFY2(real.elapsed() < 60000, qPrintable(QString::number(real.elapsed())));
+    }
+
+    // Work of its own accord that a wait's loop picks up runs once the
+    // outermost wait under way has ended, not inside it; outside every wait
+    // it runs as the loop picks it up. Its context gone first, it is dropped.
+    void work_run_outside_waits_begins_after_the_outermost_wait()
+    {
+        Test_Clock clock;
+        QStringList order;
+        QObject context;
+        Run_Outside_Waits(&context, [&] { order << "work"; });
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                Let_Events_Run();
+                order << "inner wait ended";
+            },
+            Qt::QueuedConnection);
+        Time_Pause(1);
+        order << "outer wait ended";
+        QTRY_COMPARE(order, QStringList({"inner wait ended", "outer wait ended", "work"}));
+
+        Run_Outside_Waits(&context, [&] { order << "outside"; });
+        QTRY_COMPARE(order.last(), QString("outside"));
+
+        // A dialog's loop is one of the waits: what it picks up waits for the answer.
+        Run_Outside_Waits(&context, [&] { order << "after the dialog"; });
+        {
+            const Known_Wait dialog("A dialog");
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            loop.processEvents();
+            order << "dialog answered";
+        }
+        QTRY_COMPARE(order.mid(order.size() - 2), QStringList({"dialog answered", "after the dialog"}));
+
+        auto gone = std::make_unique<QObject>();
+        bool ran = false;
+        Run_Outside_Waits(gone.get(), [&] { ran = true; });
+        QMetaObject::invokeMethod(qApp, [&] { gone.reset(); }, Qt::QueuedConnection);
+        Time_Pause(1);
+        Run_Outside_Waits(&context, [&] { order << "after the one dropped"; });
+        QTRY_COMPARE(order.last(), QString("after the one dropped"));
+        QVERIFY(!ran);
     }
 
     void work_run_letting_events_runs_aside_and_hands_back_its_failure()

@@ -147,6 +147,11 @@ QDateTime Test_Clock::Now()
     return now_;
 }
 
+qint64 Test_Clock::Monotonic_Ms()
+{
+    return monotonic_ms_;
+}
+
 void Test_Clock::Pause(double seconds)
 {
     QCoreApplication::processEvents();
@@ -181,6 +186,7 @@ Clock_Jump::~Clock_Jump() = default;
 void Test_Clock::Advance(double seconds)
 {
     now_ = now_.addMSecs(qint64(seconds * 1000.0));
+    monotonic_ms_ += qint64(seconds * 1000.0);
 }
 
 void Test_Clock::Set(const QDateTime& now)

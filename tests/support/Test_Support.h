@@ -81,14 +81,19 @@ public:
     explicit Test_Clock(const QDateTime& start = QDateTime(QDate(2026, 12, 10), QTime(10, 0, 0)));
     ~Test_Clock() override;
     QDateTime Now() override;
+    qint64 Monotonic_Ms() override;
     void Pause(double seconds) override;
     void Wait_Slice() override;
+    // Time passes: the time of day and the monotonic time move on together.
     void Advance(double seconds);
+    // The time of day is set, as a user or the network's time sets it: the
+    // monotonic time stays where it is.
     void Set(const QDateTime& now);
     double paused_seconds = 0;     // total of every Pause
 
 private:
     QDateTime now_;
+    qint64 monotonic_ms_ = 0;
 };
 
 class QTimer;

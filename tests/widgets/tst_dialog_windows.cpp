@@ -145,13 +145,30 @@ private Q_SLOTS:
         QCOMPARE(input_parent, &planning);
 
         QWidget* message_parent = nullptr;
+        Qt::WindowFlags message_flags;
         When_Modal_Shown([&](QWidget* modal) {
             message_parent = modal->parentWidget();
+            message_flags = modal->windowFlags();
             static_cast<QDialog*>(modal)->accept();
         });
         Message_Box("The source Leads exists already.");
         QCOMPARE(message_parent, &planning);
+        QVERIFY(!(message_flags & Qt::WindowStaysOnTopHint));
         Set_Dialog_Parent(nullptr);
+    }
+
+    void a_message_with_no_window_shown_stays_on_top()
+    {
+        // A start refused before its window: the box is all there is of the
+        // program, and must not stay hidden under another's windows.
+        Set_Dialog_Parent(nullptr);
+        Qt::WindowFlags flags;
+        When_Modal_Shown([&](QWidget* modal) {
+            flags = modal->windowFlags();
+            static_cast<QDialog*>(modal)->accept();
+        });
+        Message_Box("Brackenlead is already running on this folder.");
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
     }
 };
 

@@ -44,6 +44,23 @@ Report_Document Three_Records()
     return report;
 }
 
+// Contacts with their events, a contact a page, as the group print makes them.
+Report_Document Contacts_With_Events(int records)
+{
+    Report_Document report("Contacts with Events", "Printed 12/10/2026");
+    for (int i = 1; i <= records; ++i) {
+        if (i > 1)
+            report.Start_New_Page();
+        report.Add_Group_Heading(QString("First%1 Last <c%1@example.com>").arg(i));
+        for (int e = 1; e <= 5; ++e) {
+            report.Add_Subheading(QString("11/0%1/26 1%1:00:00  Outgoing Call").arg(e));
+            report.Add_Field("Subject", QString("Call %1 about the offer").arg(e));
+            report.Add_Text(QString("Called about the trade-in value and the financing of the new car. ").repeated(7));
+        }
+    }
+    return report;
+}
+
 QStringList Pages_Of(const QString& pdf_text)
 {
     QStringList pages = pdf_text.split('\f');
@@ -190,6 +207,63 @@ private Q_SLOTS:
         QTRY_VERIFY(window.Pages_Drawn() > 0);
         QCOMPARE(window.windowTitle(), QString("Contact History - Print Preview"));
         QCOMPARE(window.printer()->docName(), QString("Contact History"));
+    }
+
+    void a_preview_draws_again_after_the_threads_that_laid_it_out_ended_data()
+    {
+        QTest::addColumn<int>("records");
+        // One section: laid out once, when its pages are counted.
+        QTest::newRow("a report of one page") << 1;
+        // A section a page: each laid out as its page comes into sight.
+        QTest::newRow("a report of many pages") << 20;
+    }
+
+    void a_preview_draws_again_after_the_threads_that_laid_it_out_ended()
+    {
+        QFETCH(int, records);
+        const Report_Document report = Contacts_With_Events(records);
+        Report_Preview_Window window("Contacts with Events", report.Sections());
+        window.resize(700, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Page_Count(), records, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > 0, 30000);
+        window.grab();
+
+        // An idle pool's threads end after a while; waitForDone() ends them now.
+        QVERIFY(Report_Threads()->waitForDone(30000));
+
+        // Resized and paged on, the pages are drawn again with their text.
+        int drawn = window.Pages_Drawn();
+        window.resize(820, 640);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > drawn, 30000);
+        for (int page : {records, 1}) {
+            drawn = window.Pages_Drawn();
+            window.Show_Page(page);
+            window.grab();
+            QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > drawn, 30000);
+        }
+    }
+
+    // Drawn, the pages in sight are not drawn again until something changes,
+    // wherever the view stands between two pages.
+    void a_preview_left_alone_draws_nothing_more()
+    {
+        Report_Preview_Window window("Contacts with Events", Contacts_With_Events(5).Sections());
+        window.resize(1000, 810);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Page_Count(), 5, 30000);
+        window.Show_Page(window.Current_Page() + 1);
+        window.Show_Page(window.Current_Page() + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Pages_Drawn() > 0, 30000);
+        // Once the drawings asked for have come, none follows.
+        int drawn = -1;
+        for (int look = 0; look < 10 && drawn != window.Pages_Drawn(); ++look) {
+            drawn = window.Pages_Drawn();
+            QTest::qWait(200);
+        }
+        QCOMPARE(window.Pages_Drawn(), drawn);
     }
 
     void a_preview_of_thousands_of_pages_shows_every_page()
