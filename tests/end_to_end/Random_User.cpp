@@ -172,6 +172,7 @@ public:
     Run_Clock() { Set_Clock(this); }
     ~Run_Clock() override { Set_Clock(nullptr); }
     QDateTime Now() override { return now_; }
+    qint64 Monotonic_Ms() override { return monotonic_ms_; }
     void Pause(double seconds) override
     {
         QElapsedTimer took;
@@ -199,10 +200,15 @@ public:
     // Waits for something to come (a peer's reply) under way: time that
     // jumped on meanwhile would run them out as no peer could.
     int waiting = 0;
-    void Advance(double seconds) { now_ = now_.addMSecs(qint64(seconds * 1000.0)); }
+    void Advance(double seconds)
+    {
+        now_ = now_.addMSecs(qint64(seconds * 1000.0));
+        monotonic_ms_ += qint64(seconds * 1000.0);
+    }
 
 private:
     QDateTime now_{QDate(2026, 12, 10), QTime(10, 0, 0)};
+    qint64 monotonic_ms_ = 0;
 };
 
 } // namespace
