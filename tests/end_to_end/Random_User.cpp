@@ -642,15 +642,18 @@ bool Random_User::Exit_Reachable() const
 
 bool Random_User::User_May_Act() const
 {
-    return !Program_Ending() && !exit_pressed_;
+    // A wait that holds back the user's input (a list filling, a window
+    // being drawn) takes no click or key of the user's.
+    return !Program_Ending() && !exit_pressed_ && !User_Input_Held();
 }
 
 void Random_User::Take_Step()
 {
     if (Program_Ending())
         return;
-    // The user's next command waits for the Exit under way; an Exit refused
-    // for the e-mail being sent waits until it has gone.
+    // The user's next command waits for the Exit under way, and for a wait
+    // that holds back the user's input; an Exit refused for the e-mail being
+    // sent waits until it has gone.
     if (!User_May_Act() || (exit_tries_ > 0 && Sending_In_Hand())) {
         QTimer::singleShot(20, this, [this] { Take_Step(); });
         return;
@@ -782,6 +785,8 @@ void Random_User::Answer(const Action& action)
 
 void Random_User::Modal_Tick()
 {
+    if (User_Input_Held())
+        return;
     const Stream_Use use(*this, Modal_Stream);
     if (answer_pending_)
         return;
