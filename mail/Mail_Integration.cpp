@@ -22,6 +22,7 @@
 #include "core/GlobalVariables.h"
 #include "core/List_Rows.h"
 #include "core/Main_Window_Lists.h"
+#include "core/Outbox_Removal.h"
 #include "core/Settings.h"
 #include "core/Shared_Routines.h"
 #include "leadimport/Email_Lead_Import.h"
@@ -414,20 +415,31 @@ QString Message_Key(MAPIMessages& messages)
 }
 
 
-// The ids among these that an event or an unmatched e-mail holds, in one look-up.
+// The ids among these that a row holds (in one look-up): Stored names where
+// a row is sought, as the condition of an EXISTS over j.value.
+QSet<QString> Message_IDs_Held(const QStringList& ids, const QString& stored)
+{
+    QSet<QString> held;
+    if (ids.isEmpty())
+        return held;
+    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+    for (const QVariantList& row : Open_Database().Select_Values("SELECT j.value FROM json_each(?) AS j WHERE " + stored,
+                                                                 {list}))
+        held.insert(row.at(0).toString());
+    return held;
+}
+
+// The ids among these that an event or an unmatched e-mail holds.
 QSet<QString> Filed_Message_IDs(const QStringList& ids)
 {
-    QSet<QString> filed;
-    if (ids.isEmpty())
-        return filed;
-    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
-    for (const QVariantList& row : Open_Database().Select_Values(
-             "SELECT j.value FROM json_each(?) AS j "
-             "WHERE EXISTS (SELECT 1 FROM Eventhistory WHERE Event_Unique_ID = j.value) "
-             "OR EXISTS (SELECT 1 FROM NewEmails WHERE Email_Unique_ID = j.value)",
-             {list}))
-        filed.insert(row.at(0).toString());
-    return filed;
+    return Message_IDs_Held(ids, "EXISTS (SELECT 1 FROM Eventhistory WHERE Event_Unique_ID = j.value) "
+                                 "OR EXISTS (SELECT 1 FROM NewEmails WHERE Email_Unique_ID = j.value)");
+}
+
+// The ids among these that an unmatched e-mail holds.
+QSet<QString> Unmatched_Message_IDs(const QStringList& ids)
+{
+    return Message_IDs_Held(ids, "EXISTS (SELECT 1 FROM NewEmails WHERE Email_Unique_ID = j.value)");
 }
 
 // The indexes of the messages to file; those filed before go to Stored.
@@ -837,11 +849,18 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 Batch batch;
                 File_Batch(messages, todo, next, batch);
                 // Stored: the copies take their names, the rows are shown, the failures said.
+                // A row the user deleted while the commit let the window work
+                // (with its contact, its e-mail) takes its copy with it.
                 for (const QString& file : batch.undo.files) {
                     try {
-                        Move_From_Incoming(file);
+                        if (Attachment_Path_In_Use(db, file))
+                            Move_From_Incoming(file);
+                        else
+                            Drop_Incoming(file);
                     } catch (const File_Error& e) {
                         failures << e.Description();
+                    } catch (const Database_Error&) {
+                        // Left waiting: the next intake finishes or drops it.
                     }
                 }
                 stored << batch.stored;
@@ -855,9 +874,16 @@ Intake_Result Integrate_Mapi_Emails(MAPIMessages& messages)
                 held += int(batch.stored.size()) - batch.filed;
                 new_contacts << batch.new_contacts;
                 Mail_Intake().Known_Filed.unite(QSet<QString>(batch.ids.begin(), batch.ids.end()));
-                if (GlobalVariables::Unmatched_List_Loaded) {
+                if (GlobalVariables::Unmatched_List_Loaded && !batch.unmatched.isEmpty()) {
+                    // One the user took away while the commit let the window
+                    // work (deleted, converted, junked) is not listed.
+                    QStringList ids;
                     for (const Unmatched_Row& row : batch.unmatched)
-                        Add_Unmatched_List_Item(row.name, row.subject, row.received, row.id, row.has_attachments);
+                        ids << row.id;
+                    const QSet<QString> still = Unmatched_Message_IDs(ids);
+                    for (const Unmatched_Row& row : batch.unmatched)
+                        if (still.contains(row.id))
+                            Add_Unmatched_List_Item(row.name, row.subject, row.received, row.id, row.has_attachments);
                 }
                 for (const Failure& failure : batch.failures) {
                     if (!First_Report(failure.key, failure.description))

@@ -11,6 +11,7 @@
 #include "core/Event_History.h"
 #include "core/GlobalVariables.h"
 #include "core/Outbox_Posting.h"
+#include "core/Outbox_Removal.h"
 #include "core/Process_State.h"
 #include "core/Settings.h"
 #include "core/Shared_Routines.h"
@@ -94,8 +95,16 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
                 event_row.clear();
             }
         }
+        // Files no event took (a copy's, or those of a row whose contact went)
+        // go with the row, their stored copies once that has committed.
+        QStringList files;
+        for (const QSqlRecord& file :
+             db.Select("SELECT Attachment_Path FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}))
+            files << Db_Text(file, "Attachment_Path");
+        db.Execute("DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {id});
         db.Execute("DELETE FROM Outbox WHERE ID = ?", {id});
         filing.Commit();
+        Say_Files_Left("Error on Delete Outbox Attachments. msg: ", Remove_Unreferenced_Files(db, files));
     } catch (const Database_Error& e) {
         if (!event_row.isEmpty())
             Q_EMIT Engine_Notices().Event_Row_Gone(event_row);

@@ -211,7 +211,7 @@ void Group_Actions::Delete_Group()
     try {
         for (auto ID = IDs.crbegin(); ID != IDs.crend() && !Program_Ending(); ++ID) {
             Delete_Contact_Records(*ID);
-            panes_.list.List()->Remove_Key(Make_Contact_Key(*ID));
+            panes_.list.Remove_Contact_Row(*ID);
         }
     } catch (...) {
         done();
@@ -283,13 +283,13 @@ void Group_Actions::Remove_Contact_Row(qint64 ID)
     const int n = list->Row_Count();
     // Not listed (shown from the to-do list): no other row is touched.
     if (p == 0 || n == 1) {
-        list->Remove_Key(key);
+        panes_.list.Remove_Contact_Row(ID);
         panes_.list.Show_Contact_Count();
         Show_Nothing();
         return;
     }
     const qint64 neighbour = list->Key_At(p == n ? p - 1 : p + 1).mid(3).toLongLong();
-    list->Remove_Key(key);
+    panes_.list.Remove_Contact_Row(ID);
     panes_.list.Show_Contact_Count();
     panes_.shown.Show_Current_Contact_Record(neighbour);
     panes_.events.Show_Contact_Events(neighbour);

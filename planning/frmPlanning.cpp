@@ -126,10 +126,32 @@ bool frmPlanning::Commit_Pending_Edits(Leaving leaving)
 {
     for (Editor_Page* editor : std::as_const(editors)) {
         const bool due = leaving == Leaving::Window || editor->Stored_When() == Editor_Page::Stored_On::Tab_Change;
-        if (due && !editor->Commit_Edits())
+        if (due && !editor->Commit_Edits()) {
+            // On closing, a page whose edits wait for its Save button may be
+            // out of sight: it comes forward, with the box the message names.
+            Bring_Forward(editor);
             return false;
+        }
     }
     return true;
+}
+
+void frmPlanning::Bring_Forward(QWidget* page)
+{
+    // Nothing is stored on the way: the tabs only show what holds the page.
+    reverting = true;
+    for (Strip* strip : {&top, &templates, &products, &imports}) {
+        for (int at = 0; at < strip->frames.size(); ++at) {
+            QWidget* frame = strip->frames[at];
+            if (frame != page && !frame->isAncestorOf(page))
+                continue;
+            strip->bar->setCurrentIndex(at);
+            for (int other = 0; other < strip->frames.size(); ++other)
+                strip->frames[other]->setVisible(other == at);
+            strip->remembered = at;
+        }
+    }
+    reverting = false;
 }
 
 void frmPlanning::Tab_Changed(Strip& strip, int index)

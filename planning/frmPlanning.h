@@ -47,6 +47,8 @@ private:
     void Connect_Strip(Strip& strip);
     void Tab_Changed(Strip& strip, int index);
     void Page_Shown(QWidget* frame);
+    // Shows the page through the tabs that hold it.
+    void Bring_Forward(QWidget* page);
 
     Strip top, templates, products, imports;
     QList<Editor_Page*> editors;   // in the order their edits are stored

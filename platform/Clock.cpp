@@ -70,15 +70,19 @@ bool On_Application_Thread()
 // for their end (Run_Outside_Waits).
 int waits_under_way = 0;
 QList<std::pair<QPointer<QObject>, std::function<void()>>> outside_waits;
+// Of each of them, the innermost last: whether it holds back the user's input.
+QList<bool> input_held;
 
 // A wait that lets events run begins: told to the window side, and to a
 // test's observer unless it is a dialog's (Known_Wait). True when it is
 // counted among the waits under way.
-bool Begin_Wait(bool observed)
+bool Begin_Wait(bool observed, Waiting_Events events = Waiting_Events::All)
 {
     if (wait_hook)
         wait_hook(true);
     const bool counted = On_Application_Thread();
+    if (counted)
+        input_held << (events == Waiting_Events::Not_User_Input);
     if (!observed) {
         if (counted)
             ++waits_under_way;
@@ -102,6 +106,8 @@ void End_Wait(bool counted)
 {
     if (wait_hook)
         wait_hook(false);
+    if (counted && !input_held.isEmpty())
+        input_held.removeLast();
     if (counted && --waits_under_way == 0)
         for (auto& [context, work] : std::exchange(outside_waits, {}))
             if (context)
@@ -111,8 +117,8 @@ void End_Wait(bool counted)
 // One wait that lets events run, from its beginning to its end.
 class Wait_Scope {
 public:
-    Wait_Scope()
-        : counted_(Begin_Wait(true))
+    explicit Wait_Scope(Waiting_Events events = Waiting_Events::All)
+        : counted_(Begin_Wait(true, events))
     {
     }
     ~Wait_Scope() { End_Wait(counted_); }
@@ -277,6 +283,11 @@ void Set_Wait_Hook(void (*Hook)(bool Begins))
     wait_hook = Hook;
 }
 
+bool User_Input_Held()
+{
+    return !input_held.isEmpty() && input_held.last();
+}
+
 void Set_Wait_Observer(std::function<void()> Observer)
 {
     wait_observer = std::move(Observer);
@@ -298,14 +309,14 @@ void Let_Events_Run(Waiting_Events Events)
 {
     if (!On_Application_Thread() || program_ending || Transaction_Refuses_Wait("Let_Events_Run", false))
         return;
-    const Wait_Scope wait;
+    const Wait_Scope wait(Events);
     QCoreApplication::processEvents(Flags_Of(Events));
 }
 
 void Wait_Letting_Events(QFuture<void> future, Waiting_Events Events)
 {
     if (On_Application_Thread() && !program_ending && !Transaction_Refuses_Wait("Wait_Letting_Events", false)) {
-        const Wait_Scope wait;
+        const Wait_Scope wait(Events);
         QEventLoop loop;
         QFutureWatcher<void> watcher;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -324,7 +335,7 @@ bool Wait_For_Window_System(const std::function<bool()>& done, int Milliseconds)
     if (done() || !On_Application_Thread() || program_ending
         || Transaction_Refuses_Wait("Wait_For_Window_System", false))
         return done();
-    const Wait_Scope wait;
+    const Wait_Scope wait(Waiting_Events::Not_User_Input);
     const QDeadlineTimer deadline(Milliseconds);
     // Looked at every few milliseconds: the window system says nothing of it.
     while (!done() && !deadline.hasExpired() && !program_ending)

@@ -139,6 +139,11 @@ void Set_Wait_Hook(void (*Hook)(bool Begins));
 // would while long work waits. Empty: none.
 void Set_Wait_Observer(std::function<void()> Observer);
 
+// Test seam: the innermost wait under way on the application's thread holds
+// back the user's input (Waiting_Events::Not_User_Input): a test that acts
+// as the user does not act now, the observer told of such a wait included.
+bool User_Input_Held();
+
 // Test seam: installs a clock (nullptr restores the real one). Not owned.
 void Set_Clock(Clock* clock);
 Clock* Current_Clock();

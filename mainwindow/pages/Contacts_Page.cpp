@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,6 +97,11 @@ void Contacts_Page::Read_Every_Contact_Ahead()
 
 qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
 {
+    ++fills_;
+    const auto filled = qScopeGuard([this] {
+        if (--fills_ == 0)
+            removed_while_filling_.clear();
+    });
     ListContacts->clear();
     current_key_.clear();
     // The rows are listed in slices, the window drawn between them.
@@ -120,6 +126,9 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
         return 0;
     }
     ListContacts->Add_Made_Rows(rest);
+    // Those removed while the rows came were read before they went.
+    for (const QString& key : std::as_const(removed_while_filling_))
+        read -= ListContacts->Remove_Key(key) > 0 ? 1 : 0;
     if (read == 0) {
         Message_Box("There are no contacts for this selection");
         Main_Window().Set_Status_Panel(2, "0");
@@ -138,6 +147,14 @@ void Contacts_Page::Add_Contact_List_Row(qint64 ID, const QString& First_Name, c
     row.texts << First_Name << Last_Name << Email << Product << Relationship;
     if (List_Item* item = ListContacts->Add_Row(row))
         ListContacts->Select_Item(item);
+}
+
+void Contacts_Page::Remove_Contact_Row(qint64 ID)
+{
+    const QString key = Make_Contact_Key(ID);
+    if (fills_ > 0)
+        removed_while_filling_ << key;
+    ListContacts->Remove_Key(key);
 }
 
 void Contacts_Page::Mark_Current_Contact(qint64 ID)

@@ -37,6 +37,9 @@ public:
     // The contact's row becomes the shown one's; the row shown before is plain again.
     void Mark_Current_Contact(qint64 ID);
     void Select_Contact(qint64 ID);
+    // Takes the contact's row away, also from a fill under way that read it
+    // before it went (a fill lets the window work while its rows come).
+    void Remove_Contact_Row(qint64 ID);
     void Set_Pending_Mark(qint64 ID, bool pending);
     // Writes an edit of the shown contact into its row at once (1-based sub-item).
     void Set_Contact_Column(const QString& ID, int sub_item, const QString& text);
@@ -62,4 +65,6 @@ private:
 
     Pending_Edits& edits_;
     QString current_key_;   // the shown contact's row
+    int fills_ = 0;         // fills under way
+    QStringList removed_while_filling_;
 };

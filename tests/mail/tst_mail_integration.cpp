@@ -103,6 +103,8 @@ private Q_SLOTS:
     void a_message_of_too_many_parts_files_a_thousand_and_stays_in_the_store();
     void a_full_disk_files_nothing_and_keeps_every_file();
     void a_check_during_an_intake_starts_no_second_one();
+    void a_row_deleted_while_its_batch_commits_leaves_no_file_nor_list_row_data();
+    void a_row_deleted_while_its_batch_commits_leaves_no_file_nor_list_row();
     void no_box_waits_inside_the_intakes_transaction();
     void a_store_that_cannot_be_read_is_reported_and_the_program_goes_on();
     void get_email_says_what_it_filed_data();
@@ -622,6 +624,51 @@ void tst_mail_integration::a_check_during_an_intake_starts_no_second_one()
     QVERIFY(nested >= 1);
     QCOMPARE(Count(db, "SELECT count(*) FROM NewEmails"), 2);
     QVERIFY(!Mail_Intake_Running());
+}
+
+// The batch's commit lets the window work: the contact whose e-mail it
+// filed, or the unmatched e-mail it filed, deleted meanwhile takes the
+// e-mail's files with it; none is left in the store without its row, and
+// the unmatched list does not show the e-mail that went.
+void tst_mail_integration::a_row_deleted_while_its_batch_commits_leaves_no_file_nor_list_row_data()
+{
+    QTest::addColumn<bool>("of_a_contact");
+    QTest::newRow("the contact of the e-mail") << true;
+    QTest::newRow("the unmatched e-mail") << false;
+}
+
+void tst_mail_integration::a_row_deleted_while_its_batch_commits_leaves_no_file_nor_list_row()
+{
+    QFETCH(bool, of_a_contact);
+    Intake_Fixture f;
+    auto& [folder, maildir, clock, dialogs, window, db] = f;
+    GlobalVariables::Unmatched_List_Loaded = true;
+    const qint64 frank = of_a_contact ? Add_Contact(db, "Frank", "frank@example.com") : 0;
+    const QString unique = maildir.Deliver("attachments.eml");
+    bool deleted = false;
+    Set_Wait_Observer([&] {
+        // The user's delete, once the batch's rows can be seen: what uses
+        // the connection waits for the commit under way.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                if (deleted || Count(db, "SELECT count(*) FROM Attachments") == 0)
+                    return;
+                deleted = true;
+                if (of_a_contact)
+                    Delete_Contact_Records(frank);
+                else
+                    Delete_Unmatched_Email(unique, Received(maildir, unique));
+            },
+            Qt::QueuedConnection);
+    });
+    Mapi_Sign_On();
+    Get_Mapi_Email();
+    Set_Wait_Observer({});
+    QVERIFY(deleted);
+    QCOMPARE(Count(db, "SELECT count(*) FROM Attachments"), 0);
+    QCOMPARE(QDir(folder.Path("Attachments")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(window.List_Row_Count(Main_List::Unmatched), 0);
 }
 
 // A lead whose new contact is gone before its event is written (a trigger

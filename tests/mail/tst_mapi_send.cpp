@@ -176,8 +176,9 @@ void tst_mapi_send::every_due_email_goes_out_with_its_files_and_is_filed()
     QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {call}).isEmpty());
     QVERIFY(!db.Select_First("SELECT ID FROM Outbox WHERE ID = ?", {later}).isEmpty());
     QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {with_files}).toInt(), 0);
-    // Without a contact there is no event to take the file.
-    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {nobody}).toInt(), 1);
+    // Without a contact there is no event to take the file: it goes with its row.
+    QCOMPARE(db.Scalar("SELECT count(*) FROM Outbox_Attachments WHERE Outbox_ID = ?", {nobody}).toInt(), 0);
+    QVERIFY(!QFileInfo::exists(kept));
     QCOMPARE(db.Scalar("SELECT NumOfEvents FROM Stats WHERE Event = 'Messages Sent'").toInt(), 3);
     QCOMPARE(window.List_Row_Count(Main_List::Outbox), 1);
     QCOMPARE(window.List_Row_Key(Main_List::Outbox, 1), Make_Outbox_Key("jane@example.com", posted.addSecs(4)));

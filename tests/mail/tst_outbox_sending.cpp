@@ -114,6 +114,33 @@ private Q_SLOTS:
         QCOMPARE(f.window.gone_outbox_entries, QList<qint64>{id});
     }
 
+    // A sent row that files no event (its contact went since it was posted,
+    // or it is a copy, which has none) takes its files with it: neither their
+    // rows nor the stored copies are left.
+    void a_sent_row_without_an_event_takes_its_files_data()
+    {
+        QTest::addColumn<bool>("a_copy");
+        QTest::newRow("its contact gone") << false;
+        QTest::newRow("a copy") << true;
+    }
+    void a_sent_row_without_an_event_takes_its_files()
+    {
+        QFETCH(bool, a_copy);
+        Outbox_Fixture f;
+        const qint64 id = f.Add("Email Out", -5, "Offer", a_copy ? 0 : f.contact);
+        if (!a_copy)
+            f.db.Execute("DELETE FROM Contacts WHERE ID = ?", {f.contact});
+        const QString file = f.folder.Write_File("Attachments/a.txt", "a");
+        f.db.Execute("INSERT INTO Outbox_Attachments (Outbox_ID, Attachment_Path, Attachment_Name) "
+                     "VALUES (?, ?, 'a.txt')",
+                     {id, file});
+        QVERIFY(File_Sent_Outbox_Row(Outbox_Row_Now(id), f.Filing()));
+        QVERIFY(Outbox_Row_Now(id).isEmpty());
+        QCOMPARE(f.Count("SELECT count(*) FROM Eventhistory"), 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM Outbox_Attachments"), 0);
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
     void an_event_that_cannot_be_written_does_not_keep_the_row()
     {
         Outbox_Fixture f;

@@ -582,6 +582,44 @@ private Q_SLOTS:
         }
     }
 
+    // The list's refill lists its rows as they come, and lets the window work
+    // meanwhile (an SMTP sending cycle pauses in it, and with it the user's
+    // clicks come in): a contact deleted after its row was read is not listed.
+    void a_contact_deleted_while_the_list_fills_is_not_listed()
+    {
+        Group_Fixture f;
+        {
+            // More than a slice of rows: the later ones are listed at the end.
+            Database db = f.s.Db();
+            Database_Transaction transaction(db);
+            for (int i = 0; i < 4100; ++i)
+                db.Execute("INSERT INTO Contacts (FirstName, LastName, Email) VALUES ('Zed', ?, ?)",
+                           {QString("Z%1").arg(i, 5, 10, QChar('0')), QString("z%1@example.com").arg(i)});
+            transaction.Commit();
+        }
+        f.Start();
+        const qint64 last = f.s.Db().Scalar("SELECT max(ID) FROM Contacts").toLongLong();
+        f.Show(last);
+        const int all = f.Contacts()->Row_Count();
+        // The user's Delete comes once the first slice is listed.
+        bool deleted = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(f.Contacts()->model(), &QAbstractItemModel::rowsInserted, [&] {
+                const int listed = f.Contacts()->Row_Count();
+                if (!deleted && listed > 0 && listed < all) {
+                    deleted = true;
+                    Click_Tool(f.w, "ToolContactActions", "Delete");
+                }
+            });
+        f.w->Contact_On_Display->Setup_The_Contacts_Tree({});
+        QObject::disconnect(watch);
+        QVERIFY(deleted);
+        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE ID = ?", {last}), 0);
+        QVERIFY(!f.Contacts()->Find_Key(Make_Contact_Key(last)));
+        QCOMPARE(f.Contacts()->Row_Count(), all - 1);
+        QCOMPARE(f.C<QLabel>("StatusBar1_Panel2")->text(), QString::number(all - 1));
+    }
+
     void delete_asks_about_the_outbox_entries_junk_takes_them_data()
     {
         QTest::addColumn<QString>("command");

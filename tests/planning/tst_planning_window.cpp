@@ -409,7 +409,8 @@ void tst_planning_window::each_editor_is_stored_on_leaving()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-// A page that cannot store its edit keeps it, and keeps the window open.
+// A page that cannot store its edit keeps it, and keeps the window open,
+// with the page in sight.
 void tst_planning_window::each_editor_refusing_keeps_the_window()
 {
     QFETCH(QString, page);
@@ -442,6 +443,9 @@ void tst_planning_window::each_editor_refusing_keeps_the_window()
     QCOMPARE(f.dialogs.messages.size(), said + 1);
     QVERIFY(f.dialogs.Texts().last().startsWith(c.refusal));
     QCOMPARE(Stored(f, c), before);
+    // The page that refused is in sight, also one left for another before.
+    QVERIFY(f.Find<QWidget>(page)->isVisible());
+    QCOMPARE(top->currentIndex(), c.top);
 
     if (c.refusing_table.isEmpty()) {
         c.type(f, c.edits[0]);

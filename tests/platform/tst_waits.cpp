@@ -155,6 +155,58 @@ private Q_SLOTS:
             QVERIFY(worked);
     }
 
+    // A test acting as the user asks whether the wait under way lets the
+    // user's input in: not in one that holds it back, also when its
+    // observer is told of it; again in a wait that does, inside it; and
+    // again once it has ended.
+    void a_wait_that_holds_back_the_user_s_input_says_so_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("Let_Events_Run") << "Let_Events_Run" << false;
+        QTest::newRow("Let_Events_Run, not the user's input") << "Let_Events_Run, not the user's input" << true;
+        QTest::newRow("Wait_Letting_Events") << "Wait_Letting_Events" << false;
+        QTest::newRow("Wait_Letting_Events, not the user's input") << "Wait_Letting_Events, not the user's input"
+                                                                   << true;
+        QTest::newRow("Wait_For_Window_System") << "Wait_For_Window_System" << true;
+        QTest::newRow("Time_Pause") << "Time_Pause" << false;
+    }
+    void a_wait_that_holds_back_the_user_s_input_says_so()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, held);
+        Test_Clock clock;
+        QList<bool> told;     // by the observer, the outer wait first
+        bool inside = false;  // in a handler the wait ran
+        bool nested = true;   // in a wait that lets the input in, inside
+        Set_Wait_Observer([&told] { told << User_Input_Held(); });
+        QTimer::singleShot(0, [&] {
+            inside = User_Input_Held();
+            Set_Wait_Observer({});
+            Let_Events_Run();
+            Set_Wait_Observer([&nested] { nested = User_Input_Held(); });
+            Let_Events_Run();
+        });
+        const auto work = [] { QThread::msleep(20); };
+        if (kind == "Let_Events_Run")
+            Let_Events_Run();
+        else if (kind == "Let_Events_Run, not the user's input")
+            Let_Events_Run(Waiting_Events::Not_User_Input);
+        else if (kind == "Wait_Letting_Events")
+            Wait_Letting_Events(QtConcurrent::run(work));
+        else if (kind == "Wait_Letting_Events, not the user's input")
+            Wait_Letting_Events(QtConcurrent::run(work), Waiting_Events::Not_User_Input);
+        else if (kind == "Wait_For_Window_System")
+            Wait_For_Window_System([] { return false; }, 50);
+        else if (kind == "Time_Pause")
+            Time_Pause(1);
+        Set_Wait_Observer({});
+        QCOMPARE(told.value(0), held);
+        QCOMPARE(inside, held);
+        QVERIFY(!nested);
+        QVERIFY(!User_Input_Held());
+    }
+
     void a_wait_that_needs_events_is_a_fault_inside_a_transaction_data()
     {
         QTest::addColumn<QString>("kind");
