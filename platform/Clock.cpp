@@ -362,6 +362,7 @@ bool Transaction_Refuses_Wait(const char* Wait, bool Needs_Events)
     if (!Database::Transaction_Open_Here())
         return false;
 #ifdef QT_NO_DEBUG
+    Q_UNUSED(Wait)
     Q_UNUSED(Needs_Events)
 #else
     if (Needs_Events)
