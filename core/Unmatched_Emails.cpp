@@ -53,6 +53,9 @@ void Delete_Email_Rows(const QString& where, const QVariantList& params, QString
         if (Program_Ending())
             break;
         Delete_Email_Row(db, row, files_left);
+        // The store is looked into aside only when it changed: e-mails whose
+        // messages are gone from it would otherwise hold the window.
+        Let_Events_Run();
     }
     if (Files_Left)
         *Files_Left << files_left;

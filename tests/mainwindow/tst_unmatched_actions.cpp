@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QTextEdit>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "core/List_Rows.h"
 #include "core/Settings.h"
@@ -431,6 +433,36 @@ private Q_SLOTS:
         QCOMPARE(f.Listed_Senders(), left);
         QCOMPARE(f.Box("UnmatchedName")->text(), next);
         QCOMPARE(f.List()->currentItem(), f.List()->Row_At(int(left.indexOf(next)) + 1));
+    }
+
+    // E-mails whose messages the mail client took from the store leave no
+    // look into it to wait on: the window's events run between them all the
+    // same.
+    void a_delete_of_e_mails_gone_from_the_store_lets_the_window_work()
+    {
+        Actions_Fixture f;
+        QStringList ids;
+        for (const char* sender : {"Ann", "Bob", "Cara"})
+            ids << f.maildir.Deliver_Content(Mail(QString(sender) + " <" + QString(sender).toLower() + "@example.com>",
+                                                  "Hello", "text"));
+        f.Open_Page();
+        for (const QString& id : ids)
+            QVERIFY(QFile::remove(f.maildir.Path_Of(id)));
+        // Changed long ago, so the listing taken by the next Get eMail holds
+        // for the deletes.
+        const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (const char* sub : {"/new", "/cur"})
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(f.maildir.Folder() + sub).constData(), long_ago, 0), 0);
+        Control<QAction>(&f.window, "mnu_Get_Mapi_Mail")->trigger();
+        QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 3);
+
+        int waits = 0;
+        Set_Wait_Observer([&] { ++waits; });
+        const auto no_observer = qScopeGuard([] { Set_Wait_Observer({}); });
+        f.dialogs.answers << int(vbOK);
+        Click_Tool(&f.window, "ToolUnmatchedAll", "DeleteAll");
+        QVERIFY(waits > 0);
+        QCOMPARE(f.Count("SELECT count(*) FROM NewEmails"), 0);
     }
 
     // A tab click handled while the delete waits checks the unread mail: the
