@@ -1,5 +1,7 @@
 #include "core/Unmatched_Emails.h"
 
+#include <QElapsedTimer>
+
 #include "core/Attachment_Store.h"
 #include "core/Data_Access.h"
 #include "core/Event_History.h"
@@ -48,14 +50,19 @@ void Delete_Email_Rows(const QString& where, const QVariantList& params, QString
     for (const QSqlRecord& row : rows)
         deleting.Add(Db_Text(row, "Email_Unique_ID"));
     QStringList files_left;
+    QElapsedTimer since_events;
     for (const QSqlRecord& row : rows) {
         // Exit: the e-mails not come to stay, whole.
         if (Program_Ending())
             break;
         Delete_Email_Row(db, row, files_left);
         // The store is looked into aside only when it changed: e-mails whose
-        // messages are gone from it would otherwise hold the window.
-        Let_Events_Run();
+        // messages are gone from it would otherwise hold the window. Not after
+        // every row: a long list would be laid out again each time.
+        if (!since_events.isValid() || since_events.hasExpired(40)) {
+            Let_Events_Run();
+            since_events.start();
+        }
     }
     if (Files_Left)
         *Files_Left << files_left;
