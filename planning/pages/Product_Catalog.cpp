@@ -82,13 +82,13 @@ Product_Catalog::Product_Catalog(Product_Catalog_Model::Use use, QWidget* parent
     ProductGrid->setColumnWidth(Product_Catalog_Model::Description, 400);
     ProductGrid->setColumnWidth(Product_Catalog_Model::Price,
                                 qMax(61, ProductGrid->fontMetrics().horizontalAdvance("9999999.99") + 12));
-    ProductGrid->horizontalHeader()->setStretchLastSection(true);
+    // Every column in sight: the description takes the room the others leave.
+    ProductGrid->horizontalHeader()->setStretchLastSection(false);
+    ProductGrid->horizontalHeader()->setSectionResizeMode(Product_Catalog_Model::Description, QHeaderView::Stretch);
+    ProductGrid->setColumnWidth(Product_Catalog_Model::Selected, ProductGrid->fontMetrics().horizontalAdvance("Selected") + 40);
+    ProductGrid->setColumnWidth(Product_Catalog_Model::Order, ProductGrid->fontMetrics().horizontalAdvance("Order") + 40);
     if (quote) {
-        // Every column in sight: long descriptions wrap in the room the others leave.
-        ProductGrid->horizontalHeader()->setStretchLastSection(false);
-        ProductGrid->horizontalHeader()->setSectionResizeMode(Product_Catalog_Model::Description, QHeaderView::Stretch);
-        ProductGrid->setColumnWidth(Product_Catalog_Model::Selected, ProductGrid->fontMetrics().horizontalAdvance("Selected") + 40);
-        ProductGrid->setColumnWidth(Product_Catalog_Model::Order, ProductGrid->fontMetrics().horizontalAdvance("Order") + 40);
+        // Long descriptions wrap.
         ProductGrid->setWordWrap(true);
         ProductGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
@@ -116,6 +116,10 @@ void Product_Catalog::Show_Product_Grid()
 {
     Discard();
     model->Reload();
+    // Product names in full, however long the user made them.
+    ProductGrid->resizeColumnToContents(Product_Catalog_Model::Product);
+    if (ProductGrid->columnWidth(Product_Catalog_Model::Product) < 116)
+        ProductGrid->setColumnWidth(Product_Catalog_Model::Product, 116);
 }
 
 void Product_Catalog::Discard()
