@@ -45,6 +45,28 @@ int Wait_Inside_A_Transaction(const QString& kind)
     return 0;
 }
 
+// One wait of the platform's, named as the tables name it; work is what a
+// wait for work aside waits for.
+void Wait_Of_Kind(const QString& kind, const std::function<void()>& work)
+{
+    if (kind == "Let_Events_Run")
+        Let_Events_Run();
+    else if (kind == "Let_Events_Run, not the user's input")
+        Let_Events_Run(Waiting_Events::Not_User_Input);
+    else if (kind == "Wait_Letting_Events")
+        Wait_Letting_Events(QtConcurrent::run(work));
+    else if (kind == "Wait_Letting_Events, not the user's input")
+        Wait_Letting_Events(QtConcurrent::run(work), Waiting_Events::Not_User_Input);
+    else if (kind == "Run_Letting_Events")
+        Run_Letting_Events(work);
+    else if (kind == "Wait_For_Window_System")
+        Wait_For_Window_System([] { return false; }, 50);
+    else if (kind == "Time_Pause")
+        Time_Pause(1);
+    else
+        QFAIL(qPrintable("no wait named " + kind));
+}
+
 } // namespace
 
 class tst_waits : public QObject {
@@ -137,16 +159,7 @@ private Q_SLOTS:
             QThread::msleep(20);
             worked = true;
         };
-        if (kind == "Let_Events_Run")
-            Let_Events_Run();
-        else if (kind == "Let_Events_Run, not the user's input")
-            Let_Events_Run(Waiting_Events::Not_User_Input);
-        else if (kind == "Wait_Letting_Events")
-            Wait_Letting_Events(QtConcurrent::run(work));
-        else if (kind == "Run_Letting_Events")
-            Run_Letting_Events(work);
-        else if (kind == "Wait_For_Window_System")
-            Wait_For_Window_System([] { return false; }, 50);
+        Wait_Of_Kind(kind, work);
         QVERIFY(!ran_inside);
         db.Commit();
         QTRY_VERIFY(ran);
@@ -188,18 +201,7 @@ private Q_SLOTS:
             Let_Events_Run();
         });
         const auto work = [] { QThread::msleep(20); };
-        if (kind == "Let_Events_Run")
-            Let_Events_Run();
-        else if (kind == "Let_Events_Run, not the user's input")
-            Let_Events_Run(Waiting_Events::Not_User_Input);
-        else if (kind == "Wait_Letting_Events")
-            Wait_Letting_Events(QtConcurrent::run(work));
-        else if (kind == "Wait_Letting_Events, not the user's input")
-            Wait_Letting_Events(QtConcurrent::run(work), Waiting_Events::Not_User_Input);
-        else if (kind == "Wait_For_Window_System")
-            Wait_For_Window_System([] { return false; }, 50);
-        else if (kind == "Time_Pause")
-            Time_Pause(1);
+        Wait_Of_Kind(kind, work);
         Set_Wait_Observer({});
         QCOMPARE(told.value(0), held);
         QCOMPARE(inside, held);
