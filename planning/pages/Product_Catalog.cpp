@@ -116,10 +116,12 @@ void Product_Catalog::Show_Product_Grid()
 {
     Discard();
     model->Reload();
-    // Product names in full, however long the user made them.
+    // Product names in full, unless one is so long that it would crowd out
+    // the other columns.
     ProductGrid->resizeColumnToContents(Product_Catalog_Model::Product);
-    if (ProductGrid->columnWidth(Product_Catalog_Model::Product) < 116)
-        ProductGrid->setColumnWidth(Product_Catalog_Model::Product, 116);
+    const int widest = qMin(320, ProductGrid->viewport()->width() / 3);
+    ProductGrid->setColumnWidth(Product_Catalog_Model::Product,
+                                qMax(116, qMin(ProductGrid->columnWidth(Product_Catalog_Model::Product), widest)));
 }
 
 void Product_Catalog::Discard()
