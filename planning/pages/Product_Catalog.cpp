@@ -176,6 +176,12 @@ void Product_Catalog::Show_Refusal()
     const Refusal said = refused;
     refused = Refusal();
     Message_Box(said.reason);
+    // A cell of a page out of sight takes no editor: it could only close
+    // again at once, refused again. The refusal waits for the page.
+    if (!ProductGrid->isVisible()) {
+        refused = said;
+        return;
+    }
     Edit_Again(said.index, said.typed);
 }
 

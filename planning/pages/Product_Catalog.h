@@ -47,7 +47,8 @@ Q_SIGNALS:
 
 private:
     void Value_Refused(const QModelIndex& Index, const QString& Typed, const QString& Reason);
-    // Says why the value was refused and opens its cell again with it.
+    // Says why the value was refused and opens its cell again with it; on a
+    // page out of sight the refusal stays pending instead.
     void Show_Refusal();
     void Edit_Again(const QModelIndex& Index, const QString& Typed);
 

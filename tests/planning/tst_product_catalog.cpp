@@ -93,6 +93,7 @@ private Q_SLOTS:
     void deleting_data();
     void deleting();
     void a_refused_name_stays_in_its_cell_until_escape();
+    void a_refusal_on_a_page_out_of_sight_is_said_once();
     void catalog_fields_are_checked();
     void a_rename_that_fails_part_way_changes_nothing();
     void a_product_without_a_name_names_nothing();
@@ -264,6 +265,33 @@ void tst_product_catalog::a_refused_name_stays_in_its_cell_until_escape()
     Click_Tab(f.Tabs("TabProducts"), 0);
     QVERIFY(f.Find<QWidget>("frameProductWorkflow")->isVisible());
     QCOMPARE(f.dialogs.messages.size(), 2);
+}
+
+// An editor left open on a page no longer shown closes when the keyboard
+// goes elsewhere: its refusal is said once, and no editor opens again where
+// it could only close at once, refused again, for ever.
+void tst_product_catalog::a_refusal_on_a_page_out_of_sight_is_said_once()
+{
+    Planning_Fixture f;
+    Add_Catalog(f.db);
+    QTableView* grid = Open_Catalog(f);
+    const QModelIndex order = grid->model()->index(2, Product_Catalog_Model::Order);
+    grid->setCurrentIndex(order);
+    grid->edit(order);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(order));
+    QVERIFY(editor);
+    editor->setText("x");
+    const QVariant stored = f.db.Scalar("SELECT \"Order\" FROM Products WHERE Product = 'Fit'");
+    f.Find<QWidget>("frameProductCatalog")->hide();
+    // What the editor's loss of the keyboard does, unless hiding it did.
+    if (grid->indexWidget(order) == editor) {
+        Q_EMIT grid->itemDelegate()->commitData(editor);
+        Q_EMIT grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    QTest::qWait(200);
+    QCOMPARE(f.dialogs.Texts(), QStringList({"Order takes a whole number of 0 or more."}));
+    QVERIFY(!grid->indexWidget(order));
+    QCOMPARE(f.db.Scalar("SELECT \"Order\" FROM Products WHERE Product = 'Fit'"), stored);
 }
 
 void tst_product_catalog::catalog_fields_are_checked()
