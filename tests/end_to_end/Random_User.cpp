@@ -1354,7 +1354,9 @@ void Random_User::Grid_Edits(QWidget* root, Candidates& out)
         QString what = QString("%1 cell %2,%3").arg(Name_Of(grid)).arg(row).arg(column);
         what += kind < 7 ? " typed \"" + text + "\"" : kind < 8 ? QString(" Space") : kind < 9 ? QString(" Esc") : QString(" its actions");
         out.push_back({what, grid->viewport(), [this, grid = QPointer<QTableView>(grid), row, column, kind, text] {
-                           if (!grid || row >= grid->model()->rowCount() || column >= grid->model()->columnCount())
+                           // Out of sight by now (a wait handled a tab click): no user types there.
+                           if (!grid || !grid->isVisible() || row >= grid->model()->rowCount()
+                               || column >= grid->model()->columnCount())
                                return;
                            const QModelIndex index = grid->model()->index(row, column);
                            grid->scrollTo(index);

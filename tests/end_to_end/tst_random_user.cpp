@@ -42,8 +42,9 @@ int Steps()
     return ok && steps > 0 ? steps : Default_Steps;
 }
 
-// One run of the child over one seed. Only a hang is timed: no word from the
-// child for minutes, or no end minutes after Exit was taken.
+// One run of the child over one seed. Only a hang is timed: no step for
+// minutes (a program that repeats one box for ever still talks), or no end
+// minutes after Exit was taken.
 class Child_Run {
 public:
     explicit Child_Run(quint32 seed)
@@ -52,7 +53,7 @@ public:
         QStringList arguments{QString::number(seed), QString::number(Steps())};
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QCoreApplication::applicationDirPath() + "/end_to_end_random_user_child", arguments);
-        since_word_.start();
+        since_step_.start();
         running_.start();
     }
 
@@ -63,8 +64,11 @@ public:
             return true;
         const QByteArray said = process_.readAll();
         if (!said.isEmpty()) {
+            // A step may be said across two reads.
+            const qsizetype from = qMax<qsizetype>(0, output_.size() - 16);
             output_ += said;
-            since_word_.restart();
+            if (output_.indexOf("step ", from) >= 0)
+                since_step_.restart();
         }
         if (!exit_taken_ && output_.contains("\nExit taken\n")) {
             exit_taken_ = true;
@@ -75,8 +79,8 @@ public:
             ended_ = true;
             return true;
         }
-        if (exit_taken_ ? since_exit_.elapsed() > 120000 : since_word_.elapsed() > 300000) {
-            hung_ = exit_taken_ ? "the process did not end after Exit" : "the program stopped answering";
+        if (exit_taken_ ? since_exit_.elapsed() > 120000 : since_step_.elapsed() > 300000) {
+            hung_ = exit_taken_ ? "the process did not end after Exit" : "the program took no step for five minutes";
             process_.kill();
             process_.waitForFinished(10000);
             output_ += process_.readAll();
@@ -120,7 +124,7 @@ private:
     quint32 seed_;
     QProcess process_;
     QByteArray output_;
-    QElapsedTimer since_word_;
+    QElapsedTimer since_step_;
     QElapsedTimer since_exit_;
     QElapsedTimer running_;
     bool exit_taken_ = false;
