@@ -62,6 +62,7 @@ Product_Catalog::Product_Catalog(Product_Catalog_Model::Use use, QWidget* parent
     : Editor_Page(Stored_On::Tab_Change, parent)
 {
     const bool quote = use == Product_Catalog_Model::Use::Quote;
+    for_quote = quote;
     setObjectName(quote ? "frameQuoteGrid" : "frameProductCatalog");
     model = new Product_Catalog_Model(use, this);
     delegate = new Product_Grid_Delegate(this);
@@ -117,7 +118,9 @@ void Product_Catalog::Show_Product_Grid()
     Discard();
     model->Reload();
     // Product names in full, unless one is so long that it would crowd out
-    // the other columns.
+    // the other columns. The quote's grid wraps them instead.
+    if (for_quote)
+        return;
     ProductGrid->resizeColumnToContents(Product_Catalog_Model::Product);
     const int widest = qMin(320, ProductGrid->viewport()->width() / 3);
     ProductGrid->setColumnWidth(Product_Catalog_Model::Product,
