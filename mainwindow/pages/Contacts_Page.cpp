@@ -99,8 +99,10 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
 {
     ++fills_;
     const auto filled = qScopeGuard([this] {
-        if (--fills_ == 0)
+        if (--fills_ == 0) {
             removed_while_filling_.clear();
+            removed_from_list_while_filling_ = 0;
+        }
     });
     ListContacts->clear();
     current_key_.clear();
@@ -126,7 +128,9 @@ qint64 Contacts_Page::Fill_Contact_List(const Where_Clause& clause)
         return 0;
     }
     ListContacts->Add_Made_Rows(rest);
-    // Those removed while the rows came were read before they went.
+    // Those removed while the rows came were read before they went: those
+    // of the first slice left the list at once, the others leave it now.
+    read -= removed_from_list_while_filling_;
     for (const QString& key : std::as_const(removed_while_filling_))
         read -= ListContacts->Remove_Key(key) > 0 ? 1 : 0;
     if (read == 0) {
@@ -152,9 +156,13 @@ void Contacts_Page::Add_Contact_List_Row(qint64 ID, const QString& First_Name, c
 void Contacts_Page::Remove_Contact_Row(qint64 ID)
 {
     const QString key = Make_Contact_Key(ID);
-    if (fills_ > 0)
-        removed_while_filling_ << key;
-    ListContacts->Remove_Key(key);
+    const bool listed = ListContacts->Remove_Key(key) > 0;
+    if (fills_ > 0) {
+        if (listed)
+            ++removed_from_list_while_filling_;
+        else
+            removed_while_filling_ << key;
+    }
 }
 
 void Contacts_Page::Mark_Current_Contact(qint64 ID)

@@ -66,5 +66,8 @@ private:
     Pending_Edits& edits_;
     QString current_key_;   // the shown contact's row
     int fills_ = 0;         // fills under way
+    // Contacts deleted while a fill reads: not listed yet then (their keys),
+    // and taken off the list then (how many).
     QStringList removed_while_filling_;
+    int removed_from_list_while_filling_ = 0;
 };

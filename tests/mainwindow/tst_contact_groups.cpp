@@ -584,9 +584,17 @@ private Q_SLOTS:
 
     // The list's refill lists its rows as they come, and lets the window work
     // meanwhile (an SMTP sending cycle pauses in it, and with it the user's
-    // clicks come in): a contact deleted after its row was read is not listed.
+    // clicks come in): a contact deleted after its row was read is not listed,
+    // nor counted, whether its row came in the first slice or a later one.
+    void a_contact_deleted_while_the_list_fills_is_not_listed_data()
+    {
+        QTest::addColumn<bool>("in_the_first_slice");
+        QTest::newRow("in a later slice") << false;
+        QTest::newRow("in the first slice") << true;
+    }
     void a_contact_deleted_while_the_list_fills_is_not_listed()
     {
+        QFETCH(bool, in_the_first_slice);
         Group_Fixture f;
         {
             // More than a slice of rows: the later ones are listed at the end.
@@ -598,7 +606,11 @@ private Q_SLOTS:
             transaction.Commit();
         }
         f.Start();
-        const qint64 last = f.s.Db().Scalar("SELECT max(ID) FROM Contacts").toLongLong();
+        // The list is in the order of the last names.
+        const qint64 last = f.s.Db()
+                                .Scalar(QString("SELECT ID FROM Contacts ORDER BY LastName %1, ID %1 LIMIT 1")
+                                            .arg(in_the_first_slice ? "ASC" : "DESC"))
+                                .toLongLong();
         f.Show(last);
         const int all = f.Contacts()->Row_Count();
         // The user's Delete comes once the first slice is listed.
