@@ -9,7 +9,6 @@
 #include "core/Data_Access.h"
 #include "core/Engine_Notifier.h"
 #include "core/Event_History.h"
-#include "core/GlobalVariables.h"
 #include "core/Outbox_Posting.h"
 #include "core/Outbox_Removal.h"
 #include "core/Process_State.h"
@@ -68,6 +67,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     const qint64 contact = row.value("Out_Contact_ID").toLongLong();
     QString event_error;
     QString event_row;   // the key of the event's row, announced when it was added
+    QStringList files_left;
     try {
         Database db = Open_Database();
         Database_Transaction filing(db);
@@ -97,14 +97,9 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
         }
         // Files no event took (a copy's, or those of a row whose contact went)
         // go with the row, their stored copies once that has committed.
-        QStringList files;
-        for (const QSqlRecord& file :
-             db.Select("SELECT Attachment_Path FROM Outbox_Attachments WHERE Outbox_ID = ?", {id}))
-            files << Db_Text(file, "Attachment_Path");
-        db.Execute("DELETE FROM Outbox_Attachments WHERE Outbox_ID = ?", {id});
-        db.Execute("DELETE FROM Outbox WHERE ID = ?", {id});
+        Outbox_Entries_Removal removal(db, "ID = ?", {id});
         filing.Commit();
-        Say_Files_Left("Error on Delete Outbox Attachments. msg: ", Remove_Unreferenced_Files(db, files));
+        files_left = removal.Finish();
     } catch (const Database_Error& e) {
         if (!event_row.isEmpty())
             Q_EMIT Engine_Notices().Event_Row_Gone(event_row);
@@ -117,9 +112,7 @@ bool File_Row(const QSqlRecord& row, const Sent_Filing& how, QString* failure)
     if (!event_error.isEmpty())
         Message_Box("The e-mail to " + to + " was sent, but it could not be written into the contact's "
                     "history. Error: " + event_error);
-    Q_EMIT Engine_Notices().Outbox_Entry_Gone(id);
-    if (GlobalVariables::Outbox_List_Loaded)
-        Remove_Outbox_List_Item(to, Db_To_Date(row.value("Date_Sent_To_Outbox")));
+    Say_Files_Left("Error on Delete Outbox Attachments. msg: ", files_left);
     return true;
 }
 
