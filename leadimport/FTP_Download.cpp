@@ -90,14 +90,20 @@ void FTP_Download::Get_Contacts_Using_FTP(const QVariant& Host, const QVariant& 
         if (!Wait_For_Transfer(true))
             return;
         Transfer_Done = false;
-        const bool delete_remote = Delete_Remote.isValid() && !Delete_Remote.isNull() && Delete_Remote.toBool()
-                                && !(Keep_Remote_File && Keep_Remote_File(Local_File.toString()));
         // Exit before the server's copy goes: that copy is read at the next
         // run, and this one would be left over beside it.
-        if (Program_Ending()) {
-            QFile::remove(Local_File.toString());
+        const auto exit_taken = [&] {
+            if (Program_Ending())
+                QFile::remove(Local_File.toString());
+            return Program_Ending();
+        };
+        if (exit_taken())
             return;
-        }
+        // Whether the copy is to be kept reads it, letting events run.
+        const bool delete_remote = Delete_Remote.isValid() && !Delete_Remote.isNull() && Delete_Remote.toBool()
+                                && !(Keep_Remote_File && Keep_Remote_File(Local_File.toString()));
+        if (exit_taken())
+            return;
         if (delete_remote) {
             Inet1->Execute("DELETE", {Remote_File.toString()});
             if (!Wait_For_Transfer(false))
