@@ -1,5 +1,7 @@
 #include "planning/Planning_Common.h"
 
+#include "platform/Mail_Parse.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,25 +25,7 @@ void Show_Planning_Error(const QString& Operation, const std::exception& Error)
 
 QString Stored_Lines(const QString& Box_Text)
 {
-    if (Box_Text.isEmpty())
-        return Box_Text;
-    // In one pass: a pasted message may be megabytes of lines.
-    const QStringView box(Box_Text);
-    QString text;
-    text.reserve(Box_Text.size() + Box_Text.size() / 16 + 2);
-    qsizetype from = 0;
-    for (qsizetype at = 0; at < box.size(); ++at) {
-        const QChar c = box.at(at);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        text += box.sliced(from, at - from);
-        text += u"\r\n";
-        if (c == u'\r' && at + 1 < box.size() && box.at(at + 1) == u'\n')
-            ++at;
-        from = at + 1;
-    }
-    text += box.sliced(from);
-    return text;
+    return Box_Text.isEmpty() ? Box_Text : Crlf_Lines(Box_Text);
 }
 
 bool Read_Whole_Number(const QString& Text, int Lowest, int Highest, int* Value)

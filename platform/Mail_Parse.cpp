@@ -21,16 +21,6 @@ QString From_Utf8(const char* text)
     return text ? QString::fromUtf8(text) : QString("");
 }
 
-// Any line end becomes CR LF, as a mail client hands a message's text; never null.
-QString Crlf_Lines(QString text)
-{
-    if (text.isNull())
-        return QString("");
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    text.replace("\n", "\r\n");
-    return text;
-}
 
 bool Is_Word_Character(QChar c)
 {
@@ -863,4 +853,24 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
     }
     release();
     return mail;
+}
+
+QString Crlf_Lines(QStringView text)
+{
+    // In one pass: a message may be megabytes of lines.
+    QString lines("");
+    lines.reserve(text.size() + text.size() / 16 + 2);
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines += text.sliced(from, at - from);
+        lines += u"\r\n";
+        if (c == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n')
+            ++at;
+        from = at + 1;
+    }
+    lines += text.sliced(from);
+    return lines;
 }

@@ -42,6 +42,10 @@ Mail_Content Parse_Mail_File(const QString& Path, const QString& Unique_Name, co
 // line trimmed. An element that is never closed loses only its tag.
 QString Html_To_Text(const QString& Html);
 
+// Any line end (CR LF, CR or LF) becomes CR LF, as a mail client hands a
+// message's text; never null.
+QString Crlf_Lines(QStringView Text);
+
 // The Maildir unique name of a message file: its name up to the ":" of its flags.
 QString Maildir_Unique_Name(const QString& File_Name);
 
