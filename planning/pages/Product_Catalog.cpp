@@ -62,7 +62,6 @@ Product_Catalog::Product_Catalog(Product_Catalog_Model::Use use, QWidget* parent
     : Editor_Page(Stored_On::Tab_Change, parent)
 {
     const bool quote = use == Product_Catalog_Model::Use::Quote;
-    for_quote = quote;
     setObjectName(quote ? "frameQuoteGrid" : "frameProductCatalog");
     model = new Product_Catalog_Model(use, this);
     delegate = new Product_Grid_Delegate(this);
@@ -119,7 +118,7 @@ void Product_Catalog::Show_Product_Grid()
     model->Reload();
     // Product names in full, unless one is so long that it would crowd out
     // the other columns. The quote's grid wraps them instead.
-    if (for_quote)
+    if (model->Used_For() == Product_Catalog_Model::Use::Quote)
         return;
     ProductGrid->resizeColumnToContents(Product_Catalog_Model::Product);
     const int widest = qMin(320, ProductGrid->viewport()->width() / 3);

@@ -61,7 +61,6 @@ private:
     Product_Catalog_Model* model = nullptr;
     Product_Grid_Delegate* delegate = nullptr;
     bool saving = false;
-    bool for_quote = false;   // the quote window's grid
     Refusal refused;   // a value refused as its editor closed, not said yet
 
     QTableView* ProductGrid = nullptr;

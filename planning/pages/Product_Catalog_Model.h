@@ -41,6 +41,7 @@ public:
     QString Refusal() const { return refusal; }
 
     bool Is_New_Row(int row) const { return use == Use::Catalog && row == rows.size(); }
+    Use Used_For() const { return use; }
     // The value the row holds for the column as it was stored (a price as a
     // number); null for the new-product row.
     QVariant Stored(int row, Column column) const;
