@@ -554,11 +554,12 @@ void Email_Filter_Editor::Test_Import_Email_Rules_Click()
     }
     // A pasted message may be megabytes long: it is searched aside while the
     // window answers the user, and its report shown only if the same filter
-    // is still shown then.
+    // is still shown then, and no later test was asked for meanwhile.
     const QString pattern = txtFrameImportEmail_Test_Pattern->toPlainText();
+    const int test = ++tests_asked_;
     QString report;
     Run_Letting_Events([&] { report = Import_Rule_Test_Report(rules, Stored_Lines(pattern)); });
-    if (Program_Ending() || txtFrameImportEmail_SiteID->text() != site)
+    if (Program_Ending() || txtFrameImportEmail_SiteID->text() != site || test != tests_asked_)
         return;
     txtFrameImportEmail_Result->setPlainText(report);
 }

@@ -68,6 +68,7 @@ private:
     QLineEdit* txtFrameImportEmail_SiteID = nullptr;
     QLineEdit* txtFrameImportEmail_LabelID = nullptr;
     QPushButton* Test_Import_Email_Rules = nullptr;
+    int tests_asked_ = 0;   // the latest test's report is the one shown
 };
 
 // The tester's report over a sample e-mail (lines CR LF): the heading, then

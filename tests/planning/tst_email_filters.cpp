@@ -96,6 +96,7 @@ private Q_SLOTS:
     void every_rule_gives_its_lines();
     void choosing_a_search_type_alone_is_saved_and_tested();
     void a_report_comes_only_to_the_filter_still_shown();
+    void a_test_pressed_again_while_one_runs_shows_the_later_report();
     void removing_rules();
     void deleting_a_filter();
     void a_filter_whose_delete_fails_keeps_its_rules();
@@ -356,6 +357,39 @@ void tst_email_filters::a_report_comes_only_to_the_filter_still_shown()
     QCOMPARE(f.Line("txtFrameImportEmail_SiteID")->text(), other);
     QCOMPARE(Result(f), QString());
     QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+// Test pressed again while the tester searches, the text changed meanwhile:
+// the first search, ending last, does not put its older report over the
+// report of the second.
+void tst_email_filters::a_test_pressed_again_while_one_runs_shows_the_later_report()
+{
+    Planning_Fixture f;
+    Planning_Tree* tree = Open_Filters(f);
+    const QString id = Create_Filter(f, tree, "Site");
+    Add_Rule(tree, id, "Name");
+    Fill_Rule(f, "Label Search", "Name:", "", "");
+    auto* pattern = f.Find<QPlainTextEdit>("txtFrameImportEmail_Test_Pattern");
+    pattern->setPlainText(Sample);
+    bool again = false;
+    Set_Wait_Observer([&] {
+        if (std::exchange(again, true))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                pattern->setPlainText("Name: Ann Lee\n");
+                Click_Test(f);
+            },
+            Qt::QueuedConnection);
+    });
+    Click_Test(f);
+    Set_Wait_Observer({});
+    QVERIFY(again);
+    const QString shown = Result(f);
+    Click_Test(f);
+    QCOMPARE(shown, Result(f));
+    QVERIFY(shown.contains("Lee"));
 }
 
 void tst_email_filters::choosing_a_search_type_alone_is_saved_and_tested()
