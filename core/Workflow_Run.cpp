@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlRecord>
 #include <limits>
 
@@ -155,7 +154,7 @@ void Walk_Running_Contacts(const QString& Product, const QList<Running_Contact>&
             if (contacts.at(i).step.isNull())
                 to_finish.append(contacts.at(i).id);
         if (!to_finish.isEmpty())
-            Finish_Contacts(db, Product, QString::fromUtf8(QJsonDocument(to_finish).toJson(QJsonDocument::Compact)));
+            Finish_Contacts(db, Product, Json_List(to_finish));
 
         // Each posting waits a second: the due moments move on after one.
         QDateTime now = Now();

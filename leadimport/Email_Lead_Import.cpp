@@ -1,7 +1,6 @@
 #include "leadimport/Email_Lead_Import.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QList>
 #include <QSet>
 #include <QSqlRecord>
@@ -338,7 +337,7 @@ void Add_Contact_List_Items(const QList<qint64>& Contact_IDs)
         "SELECT c.ID, c.FirstName, c.LastName, c.Product, c.Contact_Relationship, c.Contact_Title, "
         "c.Pending_Events_To_Read, c.New_Contact, c.Email FROM json_each(?) AS j JOIN Contacts AS c ON c.ID = j.value "
         "ORDER BY j.key",
-        {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        {Json_List(ids)});
     for (const QSqlRecord& contact : contacts)
         Add_Contact_List_Item(contact.value(0).toLongLong(), contact.value(1), contact.value(2), contact.value(3),
                               contact.value(4), contact.value(5), contact.value(6).toLongLong() != 0,

@@ -8,7 +8,6 @@
 #include <QFuture>
 #include <QLocale>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPromise>
 #include <QSet>
 #include <QStringDecoder>
@@ -260,22 +259,6 @@ const QString& Field_At(const Line_Fields& fields, int position)
     return position > 0 ? fields[position - 1] : empty;
 }
 
-// The database compares text without regard to the case of A to Z alone.
-QString Nocase_Key(const QString& text)
-{
-    QString key = text;
-    for (QChar& c : key) {
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(ushort(c.unicode() + ('a' - 'A')));
-    }
-    return key;
-}
-
-QString Json_Text(const QJsonArray& array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 // One line of a batch: its fields and the four values the checks compare.
 struct Batch_Line {
     Line_Fields fields;
@@ -313,13 +296,13 @@ Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool chec
         for (const QVariantList& row : db.Select_Values(
                  "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM JunkEmails WHERE Email = j.value) "
                  "OR EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
-                 {Json_Text(emails)}))
+                 {Json_List(emails)}))
             hits.emails.insert(row.at(0).toString());
     }
     if (!names.isEmpty()) {
         for (const QVariantList& row : db.Select_Values(
                  "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM JunkNames WHERE Name = j.value)",
-                 {Json_Text(names)}))
+                 {Json_List(names)}))
             hits.names.insert(row.at(0).toString());
     }
     if (!no_email.isEmpty()) {
@@ -327,7 +310,7 @@ Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool chec
                  "SELECT json_extract(j.value, '$[0]') FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts "
                  "WHERE FirstName = json_extract(j.value, '$[1]') AND MiddleInitial = json_extract(j.value, '$[2]') "
                  "AND LastName = json_extract(j.value, '$[3]') AND +Email = '')",
-                 {Json_Text(no_email)}))
+                 {Json_List(no_email)}))
             hits.nameless_lines.insert(row.at(0).toInt());
     }
     return hits;
@@ -361,7 +344,7 @@ QList<QVariantList> Rows_Still_New(Database& db, const QList<QVariantList>& rows
     QSet<QString> taken;
     for (const QVariantList& row : db.Select_Values(
              "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
-             {Json_Text(emails)}))
+             {Json_List(emails)}))
         taken.insert(row.at(0).toString());
     if (taken.isEmpty())
         return rows;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QSqlRecord>
 #if defined(__GLIBC__)
@@ -422,7 +421,7 @@ QSet<QString> Message_IDs_Held(const QStringList& ids, const QString& stored)
     QSet<QString> held;
     if (ids.isEmpty())
         return held;
-    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+    const QString list = Json_List(QJsonArray::fromStringList(ids));
     for (const QVariantList& row : Open_Database().Select_Values("SELECT j.value FROM json_each(?) AS j WHERE " + stored,
                                                                  {list}))
         held.insert(row.at(0).toString());
@@ -521,15 +520,6 @@ bool Long_Lead(MAPIMessages& messages, int index, const Subject_Searches& search
     }
 }
 
-// The database compares addresses without regard to the case of A to Z.
-QString Address_Key(QString address)
-{
-    for (QChar& c : address)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(ushort(c.unicode() + ('a' - 'A')));
-    return address;
-}
-
 // What a look-up of a text's addresses found while the window handled its
 // events: the contact (0: none) and the address it had then.
 struct Body_Look_Up {
@@ -550,7 +540,7 @@ std::optional<qint64> Found_Still(Database& db, const QString& text, const Body_
         return found;
     if (found != 0) {
         const QVariant address = db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {found});
-        if (address.isNull() || Address_Key(address.toString()) != look_up.address)
+        if (address.isNull() || Nocase_Key(address.toString()) != look_up.address)
             return std::nullopt;
     }
     QJsonArray ids;
@@ -561,14 +551,14 @@ std::optional<qint64> Found_Still(Database& db, const QString& text, const Body_
     for (const QVariantList& row : db.Select_Values(
              "SELECT c.ID, c.Email FROM Contacts AS c WHERE c.ID IN (SELECT value FROM json_each(?)) "
              "AND c.ID <> 0 AND c.Email <> '' ORDER BY c.ID",
-             {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
-        if (const QString address = Address_Key(row.at(1).toString()); !made.contains(address))
+             {Json_List(ids)}))
+        if (const QString address = Nocase_Key(row.at(1).toString()); !made.contains(address))
             made.insert(address, row.at(0).toLongLong());
     if (made.isEmpty())
         return found;
     qsizetype position = 0;
     while (position >= 0) {
-        const QString address = Address_Key(Next_Body_Address(text, position));
+        const QString address = Nocase_Key(Next_Body_Address(text, position));
         if (address.isEmpty())
             continue;
         const auto other = made.constFind(address);
@@ -605,7 +595,7 @@ void File_Batch(MAPIMessages& messages, const QList<int>& todo, int& next, Batch
             contacts_changed.emplace("Contacts");
             look_up = Body_Look_Up{Find_Contact_From_Body_Addresses(messages.MsgNoteText()), QString()};
             if (look_up->found != 0)
-                look_up->address = Address_Key(
+                look_up->address = Nocase_Key(
                     db.Scalar("SELECT Email FROM Contacts WHERE ID = ?", {look_up->found}).toString());
         }
         Database_Transaction transaction(db);
