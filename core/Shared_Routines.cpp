@@ -145,6 +145,11 @@ bool Is_Null(const QVariant& Value)
         || (Value.typeId() == QMetaType::QString && Value.toString().isNull());
 }
 
+bool Flag_Set(const QVariant& Value)
+{
+    return Value.isValid() && !Value.isNull() && Value.toBool();
+}
+
 QString Null_To_Empty(const QVariant& Value)
 {
     if (Is_Null(Value))

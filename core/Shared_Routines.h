@@ -55,6 +55,9 @@ QString Null_To_Empty(const QVariant& Value);
 // True for a database null (and for an unset value or a null text).
 bool Is_Null(const QVariant& Value);
 
+// A Yes/No field that is set: not null and true.
+bool Flag_Set(const QVariant& Value);
+
 // First character upper case, the rest lower case.
 QString Proper_Case(const QVariant& Text);
 

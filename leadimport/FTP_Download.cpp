@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "core/Shared_Routines.h"
 #include "leadimport/Lead_Import_State.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -100,8 +101,7 @@ void FTP_Download::Get_Contacts_Using_FTP(const QVariant& Host, const QVariant& 
         if (exit_taken())
             return;
         // Whether the copy is to be kept reads it, letting events run.
-        const bool delete_remote = Delete_Remote.isValid() && !Delete_Remote.isNull() && Delete_Remote.toBool()
-                                && !(Keep_Remote_File && Keep_Remote_File(Local_File.toString()));
+        const bool delete_remote = Flag_Set(Delete_Remote) && !(Keep_Remote_File && Keep_Remote_File(Local_File.toString()));
         if (exit_taken())
             return;
         if (delete_remote) {

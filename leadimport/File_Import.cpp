@@ -27,6 +27,7 @@
 #include "core/GlobalVariables.h"
 #include "core/Main_Window_Lists.h"
 #include "core/Settings.h"
+#include "core/Shared_Routines.h"
 #include "leadimport/Import_Source.h"
 #include "leadimport/Lead_Import_State.h"
 #include "leadimport/Lead_Line.h"
@@ -164,12 +165,6 @@ QString Source_Delimiter(const QSqlRecord& source)
 Line_Ends Read_Line_Ends(Line_Ends source_says, const Lead_File_Text& file)
 {
     return source_says == Line_Ends::Carriage_Return && file.line_feeds_alone ? Line_Ends::Line_Feed : source_says;
-}
-
-bool Deleted_When_Done(const QSqlRecord& source)
-{
-    const QVariant flag = source.value("Delete_Remote_File_When_Done");
-    return flag.isValid() && !flag.isNull() && flag.toBool();
 }
 
 // A file whose source deletes it when done, that had lines read as one lead
@@ -867,7 +862,7 @@ int Merge_The_Transferred_File(const QString& Source_Name, const QString& Local_
                     "to match input file.");
         return result;
     }
-    if (!joined_lines.isEmpty() && Deleted_When_Done(source)) {
+    if (!joined_lines.isEmpty() && Flag_Set(source.value("Delete_Remote_File_When_Done"))) {
         kept_note = Keep_File_Aside(source, file_name);
         Lead_Import().Last_Merge_Kept_File = true;
     }

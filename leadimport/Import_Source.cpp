@@ -6,6 +6,7 @@
 
 #include "core/Data_Access.h"
 #include "core/GlobalVariables.h"
+#include "core/Shared_Routines.h"
 #include "core/Process_State.h"
 #include "leadimport/File_Import.h"
 #include "leadimport/FTP_Download.h"
@@ -21,11 +22,6 @@ const char* const Import_Running_Text = "A file import is already running. Pleas
 QString Download_Name(const QString& folder, int number)
 {
     return folder + "ldata" + QString::number(number) + ".txt";
-}
-
-bool Flag_Set(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() && value.toBool();
 }
 
 void Delete_Lead_File(const QString& path)
