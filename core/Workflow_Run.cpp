@@ -230,14 +230,15 @@ void Process_Birthdays()
 
     const QDate today = Now().date();
     const QString having_birthday =
-        "SELECT * FROM Contacts WHERE B_Day = ? AND B_Month = ? AND NOT EXISTS "
+        "FROM Contacts WHERE B_Day = ? AND B_Month = ? AND NOT EXISTS "
         "(SELECT 1 FROM Eventhistory WHERE Eventhistory.ContactID = Contacts.ID AND "
         "Timeline_Step_Number = -1) AND NOT EXISTS "
         // One still waiting to go counts as sent: a second run the same day
         // must not give the contact two.
         "(SELECT 1 FROM Outbox WHERE Outbox.Out_Contact_ID = Contacts.ID AND "
         "Out_Timeline_Event_Number = -1)";
-    const QList<QSqlRecord> contacts = db.Select(having_birthday + " ORDER BY ID", {today.day(), today.month()});
+    const QList<QSqlRecord> contacts =
+        db.Select("SELECT ID " + having_birthday + " ORDER BY ID", {today.day(), today.month()});
     int posted = 0;
     for (const QSqlRecord& listed : contacts) {
         if (Program_Ending())
@@ -245,7 +246,7 @@ void Process_Birthdays()
         // Read again at its turn: the postings before it let the user edit or
         // delete it meanwhile.
         const QSqlRecord contact =
-            db.Select_First(having_birthday + " AND ID = ?", {today.day(), today.month(), listed.value("ID")});
+            db.Select_First("SELECT * " + having_birthday + " AND ID = ?", {today.day(), today.month(), listed.value("ID")});
         if (contact.isEmpty())
             continue;
         Send_To_Outbox(contact.value("ID").toLongLong(), Db_Text(contact, "Email"),
