@@ -48,6 +48,7 @@
 #include "planning/frmPlanning.h"
 #include "planning/frmProductCatalogQuote.h"
 #include "platform/Clock.h"
+#include "widgets/Dialog_Wait.h"
 #include "platform/Dialogs.h"
 #include "widgets/Dialog_Windows.h"
 #include "widgets/List_View.h"
@@ -208,11 +209,10 @@ bool frmContactSystem::Start_Up()
 
 void frmContactSystem::Start_Up_Mail_Fetch()
 {
-    frmMAPI_Get_Email fetch(this);
+    auto* fetch = new frmMAPI_Get_Email(this);
     // Behind the modal window the main window takes no keys: its Exit is taken here too.
-    fetch.addAction(Exit_Main_Routine);
-    const Known_Wait wait("The start-up fetch");
-    fetch.exec();
+    fetch->addAction(Exit_Main_Routine);
+    Wait_For_Dialog(fetch);
 }
 
 // ---- Building -----------------------------------------------------------------------

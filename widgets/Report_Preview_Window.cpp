@@ -23,6 +23,7 @@
 #include <map>
 
 #include "platform/Clock.h"
+#include "widgets/Dialog_Wait.h"
 #include "platform/Dialogs.h"
 #include "platform/Report_Preview.h"
 
@@ -546,14 +547,11 @@ int Report_Preview_Window::Pages_Drawn() const
 
 void Report_Preview_Window::Print()
 {
-    QPrintDialog dialog(printer_.get(), this);
-    dialog.setMinMax(1, pages_);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    {
-        const Known_Wait wait("The print dialog");
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
+    auto* dialog = new QPrintDialog(printer_.get(), this);
+    dialog->setMinMax(1, pages_);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange);
+    if (Wait_For_Dialog(dialog) != QDialog::Accepted)
+        return;
     print_->setEnabled(false);
     // The printer and the report go with the printing, which ends even when
     // the window is closed first.
