@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -139,7 +140,7 @@ bool frmPlanning::Commit_Pending_Edits(Leaving leaving)
 void frmPlanning::Bring_Forward(QWidget* page)
 {
     // Nothing is stored on the way: the tabs only show what holds the page.
-    reverting = true;
+    const QScopedValueRollback quiet(reverting, true);
     for (Strip* strip : {&top, &templates, &products, &imports}) {
         for (int at = 0; at < strip->frames.size(); ++at) {
             QWidget* frame = strip->frames[at];
@@ -151,7 +152,6 @@ void frmPlanning::Bring_Forward(QWidget* page)
             strip->remembered = at;
         }
     }
-    reverting = false;
 }
 
 void frmPlanning::Tab_Changed(Strip& strip, int index)
