@@ -244,6 +244,7 @@ Random_User::~Random_User()
 {
     Set_Wait_Observer({});
     delete modal_timer_;
+    delete stall_timer_;
     MAPISession1().SignOff();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != window_.get() && top->testAttribute(Qt::WA_DeleteOnClose))
@@ -577,6 +578,14 @@ bool Random_User::Start_Up()
     QObject::connect(modal_timer_, &QTimer::timeout, this, [this] { Modal_Tick(); });
     modal_timer_->start();
     Set_Wait_Observer([this] { Wait_Begins(); });
+    since_said_.start();
+    stall_timer_ = new QTimer;
+    stall_timer_->setInterval(5000);
+    QObject::connect(stall_timer_, &QTimer::timeout, this, [this] {
+        if (since_said_.elapsed() > 60000)
+            Say("silent for a minute: " + What_Holds_The_User());
+    });
+    stall_timer_->start();
 
     Set_Named_Program_Folder(world_->folder.Folder());
     window_ = std::make_unique<frmContactSystem>();
@@ -1530,8 +1539,34 @@ std::optional<Random_User::Action> Random_User::Pick(Candidates candidates)
 
 void Random_User::Say(const QString& line)
 {
+    since_said_.restart();
     fputs(qPrintable(line + "\n"), stdout);
     fflush(stdout);
+}
+
+// Never the word the test counts as a step: this is said in a hang.
+QString Random_User::What_Holds_The_User() const
+{
+    const auto named = [](const QWidget* widget) {
+        return widget ? QString("%1 %2 \"%3\"").arg(widget->metaObject()->className(), widget->objectName(),
+                                                     widget->windowTitle())
+                      : QString("none");
+    };
+    QStringList shown;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown << named(top);
+    return QString("input held %1, ending %2, Exit pressed %3 (tries %4), sending in hand %5, answer pending %6, "
+                   "depths %7/%8, modal: %9, popup: %10, shown: %11")
+        .arg(User_Input_Held())
+        .arg(Program_Ending())
+        .arg(exit_pressed_)
+        .arg(exit_tries_)
+        .arg(Sending_In_Hand())
+        .arg(answer_pending_)
+        .arg(step_depth_)
+        .arg(wait_depth_)
+        .arg(named(QApplication::activeModalWidget()), named(QApplication::activePopupWidget()), shown.join("; "));
 }
 
 void Random_User::Fail(const QString& text)

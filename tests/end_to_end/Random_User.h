@@ -101,6 +101,7 @@ private:
     void Check(const QString& when);
     void Fail(const QString& text);
     void Say(const QString& line);
+    QString What_Holds_The_User() const;
 
     // The random streams, and the one in use.
     enum { Step_Stream, Wait_Stream, Box_Stream, Modal_Stream, World_Stream, Streams };
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<frmContactSystem> window_;
     QTimer* modal_timer_ = nullptr;
+    QTimer* stall_timer_ = nullptr;
+    QElapsedTimer since_said_;    // a long silence is said with what the user sees, for the hang's report
     QPointer<QWidget> last_modal_;   // the modal window the user acts in
     int modal_acts_ = 0;
     bool answer_pending_ = false;

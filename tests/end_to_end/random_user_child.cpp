@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/prctl.h>
 
 #include "tests/end_to_end/Random_User.h"
 #include "widgets/Guarded_Application.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         if (type == QtFatalMsg)
             abort();
     });
+    // The test reads the threads' stacks of a hung run with gdb, which is not this process's parent.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     // Run by hand as well as by the test: no screen wanted.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

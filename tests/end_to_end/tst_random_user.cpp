@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 #include <functional>
@@ -43,8 +44,22 @@ int Steps()
     return ok && steps > 0 ? steps : Default_Steps;
 }
 
+// Where every thread of a hung child stands, when gdb is there to say it.
+QByteArray Stacks(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable("gdb");
+    if (gdb.isEmpty() || pid <= 0)
+        return "(no gdb for the threads' stacks)\n";
+    QProcess trace;
+    trace.setProcessChannelMode(QProcess::MergedChannels);
+    trace.start(gdb, {"-q", "-batch", "-p", QString::number(pid), "-ex", "thread apply all bt 40"});
+    if (!trace.waitForFinished(90000))
+        trace.kill();
+    return "the threads' stacks:\n" + trace.readAll();
+}
+
 // One run of the child over one seed. Only a hang is timed: no step for
-// minutes (a program that repeats one box for ever still talks), or no end
+// two minutes (a program that repeats one box for ever still talks), or no end
 // minutes after Exit was taken.
 class Child_Run {
 public:
@@ -66,9 +81,9 @@ public:
         const QByteArray said = process_.readAll();
         if (!said.isEmpty()) {
             // A step may be said across two reads.
-            const qsizetype from = qMax<qsizetype>(0, output_.size() - 16);
+            const qsizetype from = qMax<qsizetype>(0, output_.size() - 32);
             output_ += said;
-            if (output_.indexOf("step ", from) >= 0)
+            if (output_.indexOf("\nstep ", from) >= 0 || output_.indexOf("\n  in a wait of step ", from) >= 0)
                 since_step_.restart();
         }
         if (!exit_taken_ && output_.contains("\nExit taken\n")) {
@@ -80,8 +95,11 @@ public:
             ended_ = true;
             return true;
         }
-        if (exit_taken_ ? since_exit_.elapsed() > 120000 : since_step_.elapsed() > 300000) {
-            hung_ = exit_taken_ ? "the process did not end after Exit" : "the program took no step for five minutes";
+        // Well inside CTest's five minutes, so that the report is seen.
+        if (exit_taken_ ? since_exit_.elapsed() > 120000 : since_step_.elapsed() > 120000) {
+            hung_ = exit_taken_ ? "the process did not end after Exit" : "the program took no step for two minutes";
+            output_ += process_.readAll();
+            stacks_ = Stacks(process_.processId());
             process_.kill();
             process_.waitForFinished(10000);
             output_ += process_.readAll();
@@ -108,14 +126,14 @@ public:
         // Every step it took, for a failure the last ones do not explain.
         const QString kept = QDir::temp().filePath(QString("brackenlead-random-user-%1.log").arg(seed_));
         QFile file(kept);
-        const bool saved = file.open(QIODevice::WriteOnly) && file.write(output_) == output_.size();
+        const bool saved = file.open(QIODevice::WriteOnly) && file.write(output_ + stacks_) == output_.size() + stacks_.size();
         return QString("seed %1: %2\nreplay: BRACKENLEAD_RANDOM_USER_SEED=%1 BRACKENLEAD_RANDOM_USER_STEPS=%3 "
-                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\n%4the last of its steps:\n%5")
+                       "ctest --test-dir build-ci -R tst_random_user --output-on-failure\n%4the last of its steps:\n%5\n%6")
             .arg(seed_)
             .arg(what)
             .arg(Steps())
             .arg(saved ? "all its steps: " + kept + "\n" : QString())
-            .arg(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n'));
+            .arg(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n'), QString::fromUtf8(stacks_));
     }
 
     quint32 Seed() const { return seed_; }
@@ -131,6 +149,7 @@ private:
     bool exit_taken_ = false;
     bool ended_ = false;
     QString hung_;
+    QByteArray stacks_;
 };
 
 // Runs the seeds next() hands out, some at once, until it hands out none; the reports of the failing ones.
