@@ -191,6 +191,20 @@ void Product_Catalog::Edit_Again(const QModelIndex& Index, const QString& Typed)
 {
     if (!Index.isValid())
         return;
+    // Another cell's editor, opened meanwhile, gives its value now: taken
+    // when the catalog takes it, else said and dropped. Refused and
+    // reopened, it would close this editor refused in turn, for ever.
+    const QModelIndex other = ProductGrid->currentIndex();
+    if (other != Index)
+        if (QWidget* editor = ProductGrid->indexWidget(other)) {
+            saving = true;
+            Q_EMIT delegate->commitData(editor);
+            saving = false;
+            const QString reason = model->Refusal();
+            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (!reason.isEmpty())
+                Message_Box(reason);
+        }
     delegate->Open_With(Index, Typed);
     ProductGrid->setCurrentIndex(Index);
     ProductGrid->edit(Index);

@@ -34,7 +34,8 @@ const int Default_Steps = 200;
 #endif
 
 // The seeds the suite runs; after the first six, the fresh seeds that found
-// a fault (1797164733: a refused catalog cell on a page out of sight).
+// a fault (1797164733: a refused catalog cell on a page out of sight, and
+// on a busy machine two refused cells that reopened each other).
 const quint32 Fixed_Seeds[] = {1, 2, 7, 19, 21, 24, 1797164733};
 
 int Steps()

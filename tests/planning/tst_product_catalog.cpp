@@ -94,6 +94,7 @@ private Q_SLOTS:
     void deleting();
     void a_refused_name_stays_in_its_cell_until_escape();
     void a_refusal_on_a_page_out_of_sight_is_said_once();
+    void two_refused_cells_do_not_reopen_each_other();
     void catalog_fields_are_checked();
     void a_rename_that_fails_part_way_changes_nothing();
     void a_product_without_a_name_names_nothing();
@@ -292,6 +293,44 @@ void tst_product_catalog::a_refusal_on_a_page_out_of_sight_is_said_once()
     QCOMPARE(f.dialogs.Texts(), QStringList({"Order takes a whole number of 0 or more."}));
     QVERIFY(!grid->indexWidget(order));
     QCOMPARE(f.db.Scalar("SELECT \"Order\" FROM Products WHERE Product = 'Fit'"), stored);
+}
+
+// The user leaves a refused cell's editor for another cell and types a
+// value the catalog refuses there too: reopening the first cell closes the
+// second's editor, whose refusal must not reopen the second in turn.
+void tst_product_catalog::two_refused_cells_do_not_reopen_each_other()
+{
+    Planning_Fixture f;
+    Add_Catalog(f.db);
+    QTableView* grid = Open_Catalog(f);
+    const QModelIndex order = grid->model()->index(2, Product_Catalog_Model::Order);
+    const QModelIndex selected = grid->model()->index(1, Product_Catalog_Model::Selected);
+    const QString order_refused = "Order takes a whole number of 0 or more.";
+    const QVariant stored = f.db.Scalar("SELECT Selected FROM Products WHERE Product = 'Civic'");
+    grid->setCurrentIndex(order);
+    Type_In_Cell(grid, "x");
+    QTRY_COMPARE(f.dialogs.Texts(), QStringList({order_refused}));
+    QTRY_VERIFY(grid->indexWidget(order));
+
+    grid->setCurrentIndex(selected);
+    grid->edit(selected);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(selected));
+    QVERIFY(editor);
+    editor->setText("maybe");
+    // Should the two reopen each other, the user gives up: the editor open
+    // at the tenth box is closed as Escape closes it, which ends the round.
+    f.dialogs.while_shown = [&](const Shown_Message&) {
+        if (f.dialogs.messages.size() >= 10)
+            if (QWidget* open = grid->indexWidget(grid->currentIndex()))
+                Q_EMIT grid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+    };
+    QTest::qWait(200);
+    QCOMPARE(f.dialogs.Texts(), QStringList({order_refused, order_refused, "Selected takes Yes or No."}));
+    editor = qobject_cast<QLineEdit*>(grid->indexWidget(order));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("x"));
+    QVERIFY(!grid->indexWidget(selected));
+    QCOMPARE(f.db.Scalar("SELECT Selected FROM Products WHERE Product = 'Civic'"), stored);
 }
 
 void tst_product_catalog::catalog_fields_are_checked()
