@@ -150,11 +150,7 @@ bool Product_Catalog::Save()
         return true;
     auto* line = qobject_cast<QLineEdit*>(editor);
     const QString typed = line ? line->text() : QString();
-    saving = true;
-    Q_EMIT delegate->commitData(editor);
-    saving = false;
-    const QString reason = model->Refusal();
-    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QString reason = Commit_And_Close(editor);
     if (reason.isEmpty())
         return true;
     Message_Box(reason);
@@ -162,10 +158,20 @@ bool Product_Catalog::Save()
     return false;
 }
 
+QString Product_Catalog::Commit_And_Close(QWidget* Editor)
+{
+    saving = true;
+    Q_EMIT delegate->commitData(Editor);
+    saving = false;
+    const QString reason = model->Refusal();
+    Q_EMIT delegate->closeEditor(Editor, QAbstractItemDelegate::NoHint);
+    return reason;
+}
+
 void Product_Catalog::Value_Refused(const QModelIndex& Index, const QString& Typed, const QString& Reason)
 {
     if (saving)
-        return;   // Save says it itself
+        return;   // the committing caller says it itself
     // Said once the editor has closed, so the message box takes no commit of its own.
     refused = {QPersistentModelIndex(Index), Typed, Reason};
     QTimer::singleShot(0, this, &Product_Catalog::Show_Refusal);
@@ -196,15 +202,9 @@ void Product_Catalog::Edit_Again(const QModelIndex& Index, const QString& Typed)
     // reopened, it would close this editor refused in turn, for ever.
     const QModelIndex other = ProductGrid->currentIndex();
     if (other != Index)
-        if (QWidget* editor = ProductGrid->indexWidget(other)) {
-            saving = true;
-            Q_EMIT delegate->commitData(editor);
-            saving = false;
-            const QString reason = model->Refusal();
-            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            if (!reason.isEmpty())
+        if (QWidget* editor = ProductGrid->indexWidget(other))
+            if (const QString reason = Commit_And_Close(editor); !reason.isEmpty())
                 Message_Box(reason);
-        }
     delegate->Open_With(Index, Typed);
     ProductGrid->setCurrentIndex(Index);
     ProductGrid->edit(Index);

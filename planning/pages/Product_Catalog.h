@@ -51,6 +51,8 @@ private:
     // page out of sight the refusal stays pending instead.
     void Show_Refusal();
     void Edit_Again(const QModelIndex& Index, const QString& Typed);
+    // Gives the editor's value to the catalog and closes it; the refusal's reason, said by the caller.
+    QString Commit_And_Close(QWidget* Editor);
 
     struct Refusal {
         QPersistentModelIndex index;
