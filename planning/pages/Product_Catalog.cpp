@@ -144,7 +144,8 @@ bool Product_Catalog::Save()
         Show_Refusal();
         return false;
     }
-    const QModelIndex index = ProductGrid->currentIndex();
+    // Kept through the box: the row it names may move or go meanwhile.
+    const QPersistentModelIndex index = ProductGrid->currentIndex();
     QWidget* editor = ProductGrid->indexWidget(index);
     if (!editor)
         return true;
@@ -193,7 +194,7 @@ void Product_Catalog::Show_Refusal()
     Edit_Again(said.index, said.typed);
 }
 
-void Product_Catalog::Edit_Again(const QModelIndex& Index, const QString& Typed)
+void Product_Catalog::Edit_Again(const QPersistentModelIndex& Index, const QString& Typed)
 {
     if (!Index.isValid())
         return;
@@ -203,8 +204,12 @@ void Product_Catalog::Edit_Again(const QModelIndex& Index, const QString& Typed)
     const QModelIndex other = ProductGrid->currentIndex();
     if (other != Index)
         if (QWidget* editor = ProductGrid->indexWidget(other))
-            if (const QString reason = Commit_And_Close(editor); !reason.isEmpty())
+            if (const QString reason = Commit_And_Close(editor); !reason.isEmpty()) {
                 Message_Box(reason);
+                // The catalog may have changed under the box, the page gone out of sight.
+                if (!Index.isValid() || !ProductGrid->isVisible())
+                    return;
+            }
     delegate->Open_With(Index, Typed);
     ProductGrid->setCurrentIndex(Index);
     ProductGrid->edit(Index);

@@ -50,7 +50,7 @@ private:
     // Says why the value was refused and opens its cell again with it; on a
     // page out of sight the refusal stays pending instead.
     void Show_Refusal();
-    void Edit_Again(const QModelIndex& Index, const QString& Typed);
+    void Edit_Again(const QPersistentModelIndex& Index, const QString& Typed);
     // Gives the editor's value to the catalog and closes it; the refusal's reason, said by the caller.
     QString Commit_And_Close(QWidget* Editor);
 

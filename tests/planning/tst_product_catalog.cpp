@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QtTest>
 
+#include "core/Engine_Notifier.h"
 #include "core/Main_Window_Planning.h"
 #include "planning/pages/Product_Catalog_Model.h"
 #include "tests/planning/Planning_Test_Support.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void a_refused_name_stays_in_its_cell_until_escape();
     void a_refusal_on_a_page_out_of_sight_is_said_once();
     void two_refused_cells_do_not_reopen_each_other();
+    void a_refused_cell_reopens_on_its_own_row_after_the_catalog_changed();
     void catalog_fields_are_checked();
     void a_rename_that_fails_part_way_changes_nothing();
     void a_product_without_a_name_names_nothing();
@@ -331,6 +333,42 @@ void tst_product_catalog::two_refused_cells_do_not_reopen_each_other()
     QCOMPARE(editor->text(), QString("x"));
     QVERIFY(!grid->indexWidget(selected));
     QCOMPARE(f.db.Scalar("SELECT Selected FROM Products WHERE Product = 'Civic'"), stored);
+}
+
+// Another window deletes a product while the second cell's refusal is
+// said: the first cell's editor reopens on its own product, not on the row
+// that now stands where it stood.
+void tst_product_catalog::a_refused_cell_reopens_on_its_own_row_after_the_catalog_changed()
+{
+    Planning_Fixture f;
+    Add_Catalog(f.db);
+    QTableView* grid = Open_Catalog(f);
+    const QModelIndex order = grid->model()->index(2, Product_Catalog_Model::Order);
+    grid->setCurrentIndex(order);
+    Type_In_Cell(grid, "x");
+    QTRY_VERIFY(grid->indexWidget(order));
+    const QModelIndex selected = grid->model()->index(1, Product_Catalog_Model::Selected);
+    grid->setCurrentIndex(selected);
+    grid->edit(selected);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(selected));
+    QVERIFY(editor);
+    editor->setText("maybe");
+    const qint64 accord = f.db.Scalar("SELECT ID FROM Products WHERE Product = 'Accord'").toLongLong();
+    f.dialogs.while_shown = [&](const Shown_Message& shown) {
+        if (!shown.text.startsWith("Selected"))
+            return;
+        f.db.Execute("DELETE FROM Events WHERE Product = 'Accord'");
+        f.db.Execute("DELETE FROM Products WHERE ID = ?", {accord});
+        Q_EMIT Engine_Notices().Product_Deleted(accord);
+    };
+    QTRY_VERIFY(f.dialogs.Shown("Selected"));
+    QTest::qWait(100);
+    QCOMPARE(Grid_Names(grid), QStringList({"Civic", "Fit", ""}));
+    const QModelIndex fit_order = grid->model()->index(1, Product_Catalog_Model::Order);
+    editor = qobject_cast<QLineEdit*>(grid->indexWidget(fit_order));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("x"));
+    QCOMPARE(grid->currentIndex(), fit_order);
 }
 
 void tst_product_catalog::catalog_fields_are_checked()
