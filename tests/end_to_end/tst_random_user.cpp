@@ -54,7 +54,7 @@ QByteArray Stacks(qint64 pid)
     QProcess trace;
     trace.setProcessChannelMode(QProcess::MergedChannels);
     trace.start(gdb, {"-q", "-batch", "-p", QString::number(pid), "-ex", "thread apply all bt 40"});
-    if (!trace.waitForFinished(90000))
+    if (!trace.waitForFinished(30000))
         trace.kill();
     return "the threads' stacks:\n" + trace.readAll();
 }
@@ -96,7 +96,7 @@ public:
             ended_ = true;
             return true;
         }
-        // Well inside CTest's five minutes, so that the report is seen.
+        // Well inside the test's time, so that the report is seen.
         if (exit_taken_ ? since_exit_.elapsed() > 120000 : since_step_.elapsed() > 120000) {
             hung_ = exit_taken_ ? "the process did not end after Exit" : "the program took no step for two minutes";
             output_ += process_.readAll();
@@ -237,11 +237,14 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    // A long run of fresh seeds outlasts Qt Test's watch on a test function.
+    // Qt Test's watch on a test function (five minutes) would end a run of
+    // fresh seeds, or the suite's seeds on a slow machine with one hung,
+    // before the hung run is reported; CTest gives this test ten minutes.
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("BRACKENLEAD_RANDOM_USER_SECONDS", &ok);
-    if (ok && seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((qint64(seconds) + 900) * 1000));
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT",
+                QByteArray::number(ok && seconds > 0 ? (qint64(seconds) + 900) * 1000 : 540000));
     QCoreApplication app(argc, argv);
     tst_random_user test;
     QTEST_SET_MAIN_SOURCE_PATH
