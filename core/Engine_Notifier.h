@@ -53,6 +53,8 @@ Q_SIGNALS:
     void Product_Field_Changed(qint64 Product_ID, const QString& Field, const QVariant& Value);
     // The catalog's product with the ID was deleted.
     void Product_Deleted(qint64 Product_ID);
+    // A product with the ID was added to the catalog.
+    void Product_Added(qint64 Product_ID);
 };
 
 // The one notifier of the program.

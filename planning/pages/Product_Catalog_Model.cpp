@@ -50,6 +50,7 @@ Product_Catalog_Model::Product_Catalog_Model(Use kind, QObject* parent)
     connect(&Engine_Notices(), &Engine_Notifier::Product_Field_Changed, this,
             &Product_Catalog_Model::Product_Field_Changed);
     connect(&Engine_Notices(), &Engine_Notifier::Product_Deleted, this, &Product_Catalog_Model::Product_Deleted);
+    connect(&Engine_Notices(), &Engine_Notifier::Product_Added, this, &Product_Catalog_Model::Product_Added);
 }
 
 int Product_Catalog_Model::Row_Of(qint64 id) const
@@ -86,6 +87,34 @@ void Product_Catalog_Model::Product_Deleted(qint64 id)
     beginRemoveRows(QModelIndex(), row, row);
     rows.removeAt(row);
     endRemoveRows();
+}
+
+void Product_Catalog_Model::Product_Added(qint64 id)
+{
+    if (Row_Of(id) >= 0)
+        return;
+    const QSqlRecord record = Read_Product(id);
+    if (record.isEmpty())
+        return;
+    Row row;
+    for (int column = 0; column < Column_Count; ++column)
+        row.values[column] = record.value(column);
+    const int at = int(rows.size());
+    beginInsertRows(QModelIndex(), at, at);
+    rows << row;
+    endInsertRows();
+}
+
+QSqlRecord Product_Catalog_Model::Read_Product(qint64 id)
+{
+    try {
+        return Open_Database().Select_First(
+            "SELECT ID, Product, Part_Number, Description, Price, Selected, \"Order\" FROM Products WHERE ID = ?",
+            {id});
+    } catch (const std::exception&) {
+        // Stored all the same; the next show reads it.
+        return QSqlRecord();
+    }
 }
 
 QVariant Product_Catalog_Model::Stored(int row, Column column) const
@@ -242,14 +271,7 @@ bool Product_Catalog_Model::Add_Product(const QString& name)
         Show_Planning_Error("Add Product", e);
         return false;
     }
-    QSqlRecord record;
-    try {
-        record = Open_Database().Select_First(
-            "SELECT ID, Product, Part_Number, Description, Price, Selected, \"Order\" FROM Products WHERE ID = ?",
-            {id});
-    } catch (const std::exception&) {
-        // Stored all the same; the next show reads it.
-    }
+    const QSqlRecord record = Read_Product(id);
     Row row;
     row.values[ID] = id;
     row.values[Product] = name;
@@ -263,6 +285,7 @@ bool Product_Catalog_Model::Add_Product(const QString& name)
     beginInsertRows(QModelIndex(), at + 1, at + 1);
     endInsertRows();
     Q_EMIT Products_Changed();
+    Q_EMIT Engine_Notices().Product_Added(id);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -67,6 +68,10 @@ private:
     void Product_Field_Changed(qint64 id, const QString& field, const QVariant& value);
     // The catalog deleted the product (in this grid or another).
     void Product_Deleted(qint64 id);
+    // Another grid added the product: it stands last here, as this grid's own new ones do.
+    void Product_Added(qint64 id);
+    // The product's row as stored; empty when it cannot be read.
+    static QSqlRecord Read_Product(qint64 id);
     int Row_Of(qint64 id) const;
     bool Add_Product(const QString& name);
     bool Rename_Product(int row, const QString& name);

@@ -264,6 +264,27 @@ private Q_SLOTS:
         QCOMPARE(f.composer.quotes.size(), 1);
     }
 
+    // A product added to the catalog while the quote window is open stands
+    // in its grid, unticked, and can be quoted.
+    void a_product_added_to_the_catalog_shows_in_the_open_quote()
+    {
+        Quote_Fixture f;
+        f.Open(f.ann);
+        Product_Catalog_Model catalog;
+        QVERIFY(catalog.Reload());
+        QVERIFY(catalog.setData(catalog.index(catalog.rowCount() - 1, Product_Catalog_Model::Product), "D"));
+        QVERIFY(catalog.setData(catalog.index(::Row_Of(&catalog, "D"), Product_Catalog_Model::Price), "50"));
+        QCOMPARE(f.Row_Of("D"), f.Grid()->model()->rowCount() - 1);
+        QCOMPARE(f.Grid()->model()->index(f.Row_Of("D"), Product_Catalog_Model::Price).data().toString(),
+                 QString("50.00"));
+        QCOMPARE(f.Grid()->model()->index(f.Row_Of("D"), Product_Catalog_Model::Selected).data(Qt::CheckStateRole),
+                 QVariant(Qt::Unchecked));
+        f.Tick("D");
+        f.Create_Quote();
+        QCOMPARE(f.composer.quotes.size(), 1);
+        QCOMPARE(f.composer.quotes[0].Products, QString(", D"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("change");
