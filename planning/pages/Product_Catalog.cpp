@@ -203,13 +203,14 @@ void Product_Catalog::Edit_Again(const QPersistentModelIndex& Index, const QStri
     // reopened, it would close this editor refused in turn, for ever.
     const QModelIndex other = ProductGrid->currentIndex();
     if (other != Index)
-        if (QWidget* editor = ProductGrid->indexWidget(other))
-            if (const QString reason = Commit_And_Close(editor); !reason.isEmpty()) {
+        if (QWidget* editor = ProductGrid->indexWidget(other)) {
+            if (const QString reason = Commit_And_Close(editor); !reason.isEmpty())
                 Message_Box(reason);
-                // The catalog may have changed under the box, the page gone out of sight.
-                if (!Index.isValid() || !ProductGrid->isVisible())
-                    return;
-            }
+            // The catalog may have changed under a box (the refusal, a
+            // rename's question), the page gone out of sight.
+            if (!Index.isValid() || !ProductGrid->isVisible())
+                return;
+        }
     delegate->Open_With(Index, Typed);
     ProductGrid->setCurrentIndex(Index);
     ProductGrid->edit(Index);
