@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -55,7 +56,7 @@ struct Field_Position {
     const char* field;
 };
 
-const Field_Position Field_Positions[] = {
+constexpr Field_Position Field_Positions[] = {
     {"Firstname_Position", "FirstName"},
     {"MiddleInitial_Position", "MiddleInitial"},
     {"Lastname_Position", "LastName"},
@@ -270,6 +271,22 @@ struct Batch_Hits {
     QSet<int> nameless_lines;
 };
 
+// Of the leads without e-mail, given as [index, first, middle, last], the
+// indexes whose three names a contact without e-mail has.
+QSet<int> Nameless_Taken(Database& db, const QJsonArray& no_email)
+{
+    QSet<int> taken;
+    if (no_email.isEmpty())
+        return taken;
+    for (const QVariantList& row : db.Select_Values(
+             "SELECT json_extract(j.value, '$[0]') FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts "
+             "WHERE FirstName = json_extract(j.value, '$[1]') AND MiddleInitial = json_extract(j.value, '$[2]') "
+             "AND LastName = json_extract(j.value, '$[3]') AND +Email = '')",
+             {Json_List(no_email)}))
+        taken.insert(row.at(0).toInt());
+    return taken;
+}
+
 Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool check_names)
 {
     Batch_Hits hits;
@@ -300,14 +317,7 @@ Batch_Hits Look_Up_Batch(Database& db, const QList<Batch_Line>& lines, bool chec
                  {Json_List(names)}))
             hits.names.insert(row.at(0).toString());
     }
-    if (!no_email.isEmpty()) {
-        for (const QVariantList& row : db.Select_Values(
-                 "SELECT json_extract(j.value, '$[0]') FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts "
-                 "WHERE FirstName = json_extract(j.value, '$[1]') AND MiddleInitial = json_extract(j.value, '$[2]') "
-                 "AND LastName = json_extract(j.value, '$[3]') AND +Email = '')",
-                 {Json_List(no_email)}))
-            hits.nameless_lines.insert(row.at(0).toInt());
-    }
+    hits.nameless_lines = Nameless_Taken(db, no_email);
     return hits;
 }
 
@@ -323,31 +333,42 @@ int Email_Column()
     return -1;
 }
 
-// The rows whose address no contact has yet. A lead waits in memory a while
-// before it is written, the window's events handled meanwhile: a contact
-// made for its address then (a lead e-mail, a converted e-mail, one typed
-// in) makes it a duplicate, left out as the checks leave one out.
+// The rows no contact stands for yet. A lead waits in memory a while before
+// it is written, the window's events handled meanwhile: a contact made then
+// for its address (a lead e-mail, a converted e-mail, one typed in), or for
+// its three names when it has no address, makes it a duplicate, left out as
+// the checks leave one out.
 QList<QVariantList> Rows_Still_New(Database& db, const QList<QVariantList>& rows)
 {
     static const int email_column = Email_Column();
-    QJsonArray emails;
-    for (const QVariantList& row : rows)
+    // The rows begin with the three names (as the lines' checks read them).
+    static_assert(std::string_view(Field_Positions[0].field) == "FirstName"
+                  && std::string_view(Field_Positions[1].field) == "MiddleInitial"
+                  && std::string_view(Field_Positions[2].field) == "LastName");
+    QJsonArray emails, no_email;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantList& row = rows.at(i);
         if (const QString email = row.at(email_column).toString(); !email.isEmpty())
             emails << email;
-    if (emails.isEmpty())
-        return rows;
+        else
+            no_email << QJsonArray{i, row.at(0).toString(), row.at(1).toString(), row.at(2).toString()};
+    }
     QSet<QString> taken;
-    for (const QVariantList& row : db.Select_Values(
-             "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
-             {Json_List(emails)}))
-        taken.insert(row.at(0).toString());
-    if (taken.isEmpty())
+    if (!emails.isEmpty())
+        for (const QVariantList& row : db.Select_Values(
+                 "SELECT j.value FROM json_each(?) AS j WHERE EXISTS (SELECT 1 FROM Contacts WHERE Email = j.value)",
+                 {Json_List(emails)}))
+            taken.insert(row.at(0).toString());
+    const QSet<int> nameless_taken = Nameless_Taken(db, no_email);
+    if (taken.isEmpty() && nameless_taken.isEmpty())
         return rows;
     QList<QVariantList> kept;
-    kept.reserve(rows.size() - taken.size());
-    for (const QVariantList& row : rows)
-        if (!taken.contains(row.at(email_column).toString()))
-            kept << row;
+    kept.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString email = rows.at(i).at(email_column).toString();
+        if (email.isEmpty() ? !nameless_taken.contains(i) : !taken.contains(email))
+            kept << rows.at(i);
+    }
     return kept;
 }
 

@@ -916,21 +916,26 @@ private Q_SLOTS:
     // A contact made while the lead file's import waits after its first
     // batch, for an address the import has read but not stored yet (in other
     // letters): by a lead e-mail the tab click's intake files, by Convert, or
-    // typed in by hand. It is that address's one contact; the import takes
-    // its own lead for the duplicate it now is.
+    // typed in by hand (or, for a lead without an address, typed in with its
+    // three names). It is that address's one contact; the import takes its
+    // own lead for the duplicate it now is.
     void a_contact_made_while_the_import_waits_is_the_one_of_its_address_data()
     {
         QTest::addColumn<QString>("way");
         QTest::newRow("a lead e-mail") << "lead e-mail";
         QTest::newRow("Convert") << "Convert";
         QTest::newRow("by hand") << "by hand";
+        // The file's lead 10 has no address: it is its three names' one contact.
+        QTest::newRow("by hand, no address") << "names";
     }
     void a_contact_made_while_the_import_waits_is_the_one_of_its_address()
     {
         QFETCH(QString, way);
-        const QString address = "Lead10@Example.com";   // the file's lead10@example.com
+        const QString address = way == "names" ? QString() : QString("Lead10@Example.com");   // the file's lead10@example.com
         Work_Fixture f;
         f.Add_Lead_Source(false, 2000);
+        if (way == "names")
+            f.folder.Write_File("leads.csv", Lead_Lines(2000).replace("lead10@example.com", ""));
         if (way == "lead e-mail") {
             const qint64 site = f.db.Insert("INSERT INTO EmailContactImports (Name_Of_Site, "
                                             "Search_String_On_Subject_Line) VALUES ('Web', 'New lead')");
@@ -966,9 +971,20 @@ private Q_SLOTS:
                         Click_Tool(f.window.get(), "ToolUnmatchedActions", "Convert");
                     } else {
                         Click_Tool(f.window.get(), "Toolbar1", "NewContact");
-                        auto* email = Control<QLineEdit>(f.window.get(), "txtEmail");
-                        email->selectAll();
-                        QTest::keyClicks(email, address);
+                        const auto type = [&](const char* box, const QString& text) {
+                            auto* line = Control<QLineEdit>(f.window.get(), box);
+                            line->selectAll();
+                            QTest::keyClicks(line, text);
+                        };
+                        if (way == "names") {
+                            type("txtfirstname", "First10");
+                            type("txtlastname", "Last10");
+                            auto* email = Control<QLineEdit>(f.window.get(), "txtEmail");
+                            email->selectAll();
+                            QTest::keyClick(email, Qt::Key_Delete);
+                        } else {
+                            type("txtEmail", address);
+                        }
                         QVERIFY(f.W().Contact_On_Display->Save_Contact_Record());
                     }
                 },
@@ -977,8 +993,12 @@ private Q_SLOTS:
         Control<QAction>(f.window.get(), "mnuAutomaticFileImport")->trigger();
         Set_Wait_Observer({});
         QVERIFY(acted);
-        QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email = ?", {address}), 1);
-        QCOMPARE(f.db.Scalar("SELECT Email FROM Contacts WHERE Email = ?", {address}).toString(), address);
+        if (way == "names") {
+            QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE FirstName = 'First10' AND LastName = 'Last10'"), 1);
+        } else {
+            QCOMPARE(f.Count("SELECT count(*) FROM Contacts WHERE Email = ?", {address}), 1);
+            QCOMPARE(f.db.Scalar("SELECT Email FROM Contacts WHERE Email = ?", {address}).toString(), address);
+        }
         QCOMPARE(f.Count("SELECT count(*) FROM Contacts"), 2000);
         QCOMPARE(Panel(f.W(), 4), QString("1999 Records Merged"));
     }
