@@ -82,6 +82,34 @@ QStringList Grid_Names(QTableView* grid)
     return names;
 }
 
+// Fit's Order refused ("x") and its editor reopened; then the user opens an
+// editor on Civic's Selected and types "maybe" there, the refusal's box yet
+// to come (as a wait lets it).
+void Refuse_Order_Then_Type_In_Selected(Planning_Fixture& f, QTableView* grid)
+{
+    const QModelIndex order = grid->model()->index(2, Product_Catalog_Model::Order);
+    grid->setCurrentIndex(order);
+    Type_In_Cell(grid, "x");
+    QTRY_COMPARE(f.dialogs.Texts(), QStringList({"Order takes a whole number of 0 or more."}));
+    QTRY_VERIFY(grid->indexWidget(order));
+    const QModelIndex selected = grid->model()->index(1, Product_Catalog_Model::Selected);
+    grid->setCurrentIndex(selected);
+    grid->edit(selected);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(selected));
+    QVERIFY(editor);
+    editor->setText("maybe");
+}
+
+// Should two refused cells reopen each other, the user gives up: the editor
+// open at the tenth box is closed as Escape closes it, which ends the round
+// (a test of the fault fails instead of hanging). Called while a box is shown.
+void Give_Up_At_The_Tenth_Box(Planning_Fixture& f, QTableView* grid)
+{
+    if (f.dialogs.messages.size() >= 10)
+        if (QWidget* open = grid->indexWidget(grid->currentIndex()))
+            Q_EMIT grid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+}
+
 } // namespace
 
 class tst_product_catalog : public QObject {
@@ -309,26 +337,13 @@ void tst_product_catalog::two_refused_cells_do_not_reopen_each_other()
     const QModelIndex selected = grid->model()->index(1, Product_Catalog_Model::Selected);
     const QString order_refused = "Order takes a whole number of 0 or more.";
     const QVariant stored = f.db.Scalar("SELECT Selected FROM Products WHERE Product = 'Civic'");
-    grid->setCurrentIndex(order);
-    Type_In_Cell(grid, "x");
-    QTRY_COMPARE(f.dialogs.Texts(), QStringList({order_refused}));
-    QTRY_VERIFY(grid->indexWidget(order));
-
-    grid->setCurrentIndex(selected);
-    grid->edit(selected);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(selected));
-    QVERIFY(editor);
-    editor->setText("maybe");
-    // Should the two reopen each other, the user gives up: the editor open
-    // at the tenth box is closed as Escape closes it, which ends the round.
-    f.dialogs.while_shown = [&](const Shown_Message&) {
-        if (f.dialogs.messages.size() >= 10)
-            if (QWidget* open = grid->indexWidget(grid->currentIndex()))
-                Q_EMIT grid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
-    };
+    Refuse_Order_Then_Type_In_Selected(f, grid);
+    if (QTest::currentTestFailed())
+        return;
+    f.dialogs.while_shown = [&](const Shown_Message&) { Give_Up_At_The_Tenth_Box(f, grid); };
     QTest::qWait(200);
     QCOMPARE(f.dialogs.Texts(), QStringList({order_refused, order_refused, "Selected takes Yes or No."}));
-    editor = qobject_cast<QLineEdit*>(grid->indexWidget(order));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(order));
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("x"));
     QVERIFY(!grid->indexWidget(selected));
@@ -343,20 +358,16 @@ void tst_product_catalog::a_refused_cell_reopens_on_its_own_row_after_the_catalo
     Planning_Fixture f;
     Add_Catalog(f.db);
     QTableView* grid = Open_Catalog(f);
-    const QModelIndex order = grid->model()->index(2, Product_Catalog_Model::Order);
-    grid->setCurrentIndex(order);
-    Type_In_Cell(grid, "x");
-    QTRY_VERIFY(grid->indexWidget(order));
-    const QModelIndex selected = grid->model()->index(1, Product_Catalog_Model::Selected);
-    grid->setCurrentIndex(selected);
-    grid->edit(selected);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(selected));
-    QVERIFY(editor);
-    editor->setText("maybe");
+    Refuse_Order_Then_Type_In_Selected(f, grid);
+    if (QTest::currentTestFailed())
+        return;
     const qint64 accord = f.db.Scalar("SELECT ID FROM Products WHERE Product = 'Accord'").toLongLong();
+    bool deleted = false;
     f.dialogs.while_shown = [&](const Shown_Message& shown) {
-        if (!shown.text.startsWith("Selected"))
+        Give_Up_At_The_Tenth_Box(f, grid);
+        if (deleted || !shown.text.startsWith("Selected"))
             return;
+        deleted = true;
         f.db.Execute("DELETE FROM Events WHERE Product = 'Accord'");
         f.db.Execute("DELETE FROM Products WHERE ID = ?", {accord});
         Q_EMIT Engine_Notices().Product_Deleted(accord);
@@ -365,7 +376,7 @@ void tst_product_catalog::a_refused_cell_reopens_on_its_own_row_after_the_catalo
     QTest::qWait(100);
     QCOMPARE(Grid_Names(grid), QStringList({"Civic", "Fit", ""}));
     const QModelIndex fit_order = grid->model()->index(1, Product_Catalog_Model::Order);
-    editor = qobject_cast<QLineEdit*>(grid->indexWidget(fit_order));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(fit_order));
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("x"));
     QCOMPARE(grid->currentIndex(), fit_order);
