@@ -12,6 +12,7 @@ Ftp_Server::Ftp_Server(const QString& user, const QString& password, Mode mode)
     const QString mode_name = mode == Mode::Silent ? "silent"
                             : mode == Mode::Stall_Retr ? "stall-retr" : "ftp";
     process_.setStandardErrorFile(QProcess::nullDevice());
+    End_With_This_Process(process_);
     process_.start("/usr/bin/python3", {Source_Dir() + "/tests/support/ftp_server.py", "--root",
                                         root_.path(), "--user", user, "--password", password,
                                         "--mode", mode_name});

@@ -37,6 +37,7 @@ Smtp_Test_Server::Smtp_Test_Server(Mode mode)
 {
     const QString script = Source_Dir() + "/tests/support/smtp_peer.py";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    End_With_This_Process(process_);
     process_.start("/usr/bin/python3",
                    {script, Mode_Name(mode), folder_.path()});
     if (!process_.waitForStarted(10000))

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <csignal>
 #include <ctime>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include "core/GlobalVariables.h"
@@ -198,6 +199,12 @@ QString Source_Dir()
 {
     const QString dir = qEnvironmentVariable("BRACKENLEAD_SOURCE_DIR");
     return dir.isEmpty() ? QString(BRACKENLEAD_FIXTURES "/../..") : dir;
+}
+
+void End_With_This_Process(QProcess& peer)
+{
+    // Run in the peer between fork and exec; the peer keeps no state worth a clean end.
+    peer.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 QString Fixture_Path(const QString& name)

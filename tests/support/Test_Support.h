@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -112,6 +113,10 @@ private:
 
 // The source folder of the project (for fixtures and helper scripts).
 QString Source_Dir();
+
+// A peer the process is about to start ends when this process does: a test
+// killed (its time up, a hang ended) leaves no server behind.
+void End_With_This_Process(QProcess& peer);
 QString Fixture_Path(const QString& name);
 
 // While it lives, another program holds the database file: a connection of
