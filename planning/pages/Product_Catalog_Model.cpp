@@ -23,6 +23,9 @@ const char* const Rename_With_Steps_Text =
 const char* const Delete_With_Steps_Text =
     "You must remove this product's Workflow Procedures in order to delete it.";
 const char* const No_Name_Text = "Enter a name for the product.";
+// The grid's columns as stored, in Column order.
+const char* const Catalog_Select =
+    "SELECT ID, Product, Part_Number, Description, Price, Selected, \"Order\" FROM Products";
 const char* const Delete_With_Inventory_Text =
     "This product has vehicles in the inventory. Delete them in the Inventory Listing before you delete the product.";
 
@@ -96,21 +99,24 @@ void Product_Catalog_Model::Product_Added(qint64 id)
     const QSqlRecord record = Read_Product(id);
     if (record.isEmpty())
         return;
-    Row row;
-    for (int column = 0; column < Column_Count; ++column)
-        row.values[column] = record.value(column);
     const int at = int(rows.size());
     beginInsertRows(QModelIndex(), at, at);
-    rows << row;
+    rows << From_Record(record);
     endInsertRows();
+}
+
+Product_Catalog_Model::Row Product_Catalog_Model::From_Record(const QSqlRecord& record)
+{
+    Row row;
+    for (int column = 0; column < Column_Count && !record.isEmpty(); ++column)
+        row.values[column] = record.value(column);
+    return row;
 }
 
 QSqlRecord Product_Catalog_Model::Read_Product(qint64 id)
 {
     try {
-        return Open_Database().Select_First(
-            "SELECT ID, Product, Part_Number, Description, Price, Selected, \"Order\" FROM Products WHERE ID = ?",
-            {id});
+        return Open_Database().Select_First(QString(Catalog_Select) + " WHERE ID = ?", {id});
     } catch (const std::exception&) {
         // Stored all the same; the next show reads it.
         return QSqlRecord();
@@ -129,21 +135,15 @@ bool Product_Catalog_Model::Reload()
     QList<QSqlRecord> records;
     bool read = true;
     try {
-        records = Open_Database().Select(
-            "SELECT ID, Product, Part_Number, Description, Price, Selected, \"Order\" FROM Products "
-            "ORDER BY Product");
+        records = Open_Database().Select(QString(Catalog_Select) + " ORDER BY Product");
     } catch (const std::exception& e) {
         Show_Planning_Error("Product Catalog", e);
         read = false;
     }
     beginResetModel();
     rows.clear();
-    for (const QSqlRecord& record : records) {
-        Row row;
-        for (int column = 0; column < Column_Count; ++column)
-            row.values[column] = record.value(column);
-        rows << row;
-    }
+    for (const QSqlRecord& record : records)
+        rows << From_Record(record);
     endResetModel();
     return read;
 }
@@ -272,11 +272,11 @@ bool Product_Catalog_Model::Add_Product(const QString& name)
         return false;
     }
     const QSqlRecord record = Read_Product(id);
-    Row row;
-    row.values[ID] = id;
-    row.values[Product] = name;
-    for (int column = 0; column < Column_Count && !record.isEmpty(); ++column)
-        row.values[column] = record.value(column);
+    Row row = From_Record(record);
+    if (record.isEmpty()) {
+        row.values[ID] = id;
+        row.values[Product] = name;
+    }
     const int at = int(rows.size());
     // The new row becomes the product's; a fresh new row opens below it.
     rows << row;

@@ -72,6 +72,8 @@ private:
     void Product_Added(qint64 id);
     // The product's row as stored; empty when it cannot be read.
     static QSqlRecord Read_Product(qint64 id);
+    // A grid row of a record read by Catalog_Select (all null for an empty one).
+    static Row From_Record(const QSqlRecord& record);
     int Row_Of(qint64 id) const;
     bool Add_Product(const QString& name);
     bool Rename_Product(int row, const QString& name);
