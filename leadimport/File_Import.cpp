@@ -19,8 +19,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 

@@ -1,7 +1,5 @@
 #include "planning/Planning_Common.h"
 
-#include "platform/Mail_Parse.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +13,7 @@
 
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Mail_Parse.h"
 
 void Show_Planning_Error(const QString& Operation, const std::exception& Error)
 {

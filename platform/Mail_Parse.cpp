@@ -21,7 +21,6 @@ QString From_Utf8(const char* text)
     return text ? QString::fromUtf8(text) : QString("");
 }
 
-
 bool Is_Word_Character(QChar c)
 {
     return c.isLetterOrNumber() || c == '_';

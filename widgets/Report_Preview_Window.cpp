@@ -23,9 +23,9 @@
 #include <map>
 
 #include "platform/Clock.h"
-#include "widgets/Dialog_Wait.h"
 #include "platform/Dialogs.h"
 #include "platform/Report_Preview.h"
+#include "widgets/Dialog_Wait.h"
 
 namespace {
 
